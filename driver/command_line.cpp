@@ -1,0 +1,62 @@
+#include "driver/command_line.h"
+
+#include "scene/text_number.h"
+
+namespace {
+
+constexpr int16_t kDefaultPaintJob = 1;
+constexpr int16_t kLargestPaintJob = 16;
+constexpr int16_t kDefaultWidth = 320;
+constexpr int16_t kDefaultHeight = 200;
+
+int16_t argument_number(const std::vector<std::string>& args, size_t index) {
+  if (index >= args.size()) return 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(read_integer_text(args[index])));
+}
+
+}  // namespace
+
+std::string join_arguments(const std::vector<std::string>& args) {
+  std::string joined;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += args[i];
+  }
+  return joined;
+}
+
+bool is_help_request(const std::string& joined) {
+  if (joined.empty() || joined == "/?") return true;
+  static constexpr char kHelp[] = "--help";
+  if (joined.size() != sizeof(kHelp) - 1) return false;
+  for (size_t i = 0; i < joined.size(); ++i) {
+    char c = joined[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kHelp[i]) return false;
+  }
+  return true;
+}
+
+RenderRequest parse_request(const std::vector<std::string>& args) {
+  RenderRequest request;
+  request.shape_file = args.empty() ? std::string() : args[0];
+  request.paint_job = argument_number(args, 1);
+  request.width = argument_number(args, 2);
+  request.height = argument_number(args, 3);
+  if (request.paint_job > kLargestPaintJob) {
+    request.width = request.paint_job;
+    request.height = argument_number(args, 2);
+    request.paint_job = kDefaultPaintJob;
+  }
+  if (request.paint_job == 0) request.paint_job = kDefaultPaintJob;
+  if (request.width == 0) request.width = kDefaultWidth;
+  if (request.height == 0) request.height = kDefaultHeight;
+  request.output_name = output_name_for(request.shape_file);
+  return request;
+}
+
+std::string output_name_for(const std::string& shape_file) {
+  const size_t dot = shape_file.rfind('.');
+  if (dot == std::string::npos) return shape_file + ".tga";
+  return shape_file.substr(0, dot + 1) + "tga";
+}

@@ -1,0 +1,15 @@
+// polysnap <shape_file> [paintjob] [width [height]]
+//
+// Exit status: 0 for the usage text and for a written picture; 1 when the
+// shape file cannot be opened, holds no usable "car1" shape, the picture
+// cannot be made, or the output file cannot be written.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/polysnap.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return run_polysnap(args, stdout, stderr);
+}

@@ -1,0 +1,22 @@
+#include "driver/render_job.h"
+
+#include "geometry/camera.h"
+#include "geometry/frame.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+
+RenderResult render_job(const std::string& shape_file, uint8_t paint_job) {
+  target_image = image_create(render_width, render_height, 0, 0, true);
+  load_materials();
+  reset_shapes();
+  const LoadStatus car = load_car_shape(shape_file, paint_job);
+  // A car that did not load leaves shape 1 empty, which draws nothing.
+  object_count = 1;
+  objects[1].shape = 1;
+  objects[1].yaw = kObjectYaw;
+  camera.y = kCameraYNumerator / render_width;
+  camera.z = kCameraZNumerator / render_height + kCameraZOffset;
+  camera.pitch = kCameraPitch;
+  if (target_image != nullptr) render_frame();
+  return RenderResult{target_image, car};
+}

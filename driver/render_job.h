@@ -1,0 +1,23 @@
+// One render job: target image, materials, the car, the object, the camera
+// and one frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "raster/surface.h"
+#include "scene/shape_loader.h"
+
+inline constexpr double kObjectYaw = 4.712388750000001;
+inline constexpr double kCameraYNumerator = -249.99999999999997;
+inline constexpr double kCameraZNumerator = 17.499999999999996;
+inline constexpr double kCameraZOffset = 0.04999999999999999;
+inline constexpr double kCameraPitch = -0.14999999999999997;
+
+struct RenderResult {
+  Image* image;  // target_image; nullptr when it could not be created
+  LoadStatus car;  // how the car shape loaded
+};
+
+// Uses render_width and render_height for the size.
+RenderResult render_job(const std::string& shape_file, uint8_t paint_job);

@@ -1,0 +1,3 @@
+#include "scene/materials.h"
+
+void load_materials() {}
