@@ -1,0 +1,3 @@
+#include "raster/primitive_draw.h"
+
+void draw_primitives() {}
