@@ -1,0 +1,89 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "scene/text_number.h"
+
+namespace {
+
+struct NumberCase {
+  const char* text;
+  int64_t value;
+};
+
+TEST(TextNumber, ReadsEveryForm) {
+  const NumberCase cases[] = {
+      {"", 0},          {"abc", 0},       {"42", 42},        {"  42", 42},     {"\t42", 0},
+      {"-17", -17},     {"+5", 5},        {"12ab", 12},      {"&H1F", 31},     {"&hff", 255},
+      {"&O17", 15},     {"&o8", 0},       {"&B101", 5},      {"&b2", 0},       {"&X10", 0},
+      {"&", 0},         {"-&H10", 0},     {"- 5", 0},        {"&HFFFF", 65535}, {"70000", 70000},
+      {"99999999999999999999", 7766279631452241919}  // modulo 2^64,
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_integer_text(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(TextNumber, ReportsCharactersUsed) {
+  size_t used = 99;
+  EXPECT_EQ(read_integer_text("  -12x", &used), -12);
+  EXPECT_EQ(used, 5u);
+  EXPECT_EQ(read_integer_text("x", &used), 0);
+  EXPECT_EQ(used, 0u);
+}
+
+TEST(CommandLine, HelpIsTheWholeJoinedText) {
+  EXPECT_TRUE(is_help_request(join_arguments({})));
+  EXPECT_TRUE(is_help_request(join_arguments({""})));
+  EXPECT_TRUE(is_help_request(join_arguments({"/?"})));
+  EXPECT_TRUE(is_help_request(join_arguments({"--HELP"})));
+  EXPECT_TRUE(is_help_request(join_arguments({"--Help"})));
+  EXPECT_FALSE(is_help_request(join_arguments({"car.3sh", "--help"})));
+  EXPECT_FALSE(is_help_request(join_arguments({"/?", ""})));  // "/? " is not "/?"
+  EXPECT_FALSE(is_help_request(join_arguments({"", ""})));  // a single space
+  EXPECT_FALSE(is_help_request("-help"));
+}
+
+struct RequestCase {
+  std::vector<std::string> args;
+  int16_t paint_job;
+  int16_t width;
+  int16_t height;
+};
+
+TEST(CommandLine, PaintJobSizeAndShiftedForm) {
+  const RequestCase cases[] = {
+      {{"car.3sh"}, 1, 320, 200},
+      {{"car.3sh", "--help"}, 1, 320, 200},
+      {{"car.3sh", "3", "640"}, 3, 640, 200},
+      {{"car.3sh", "16", "100", "100"}, 16, 100, 100},
+      {{"car.3sh", "640", "480"}, 1, 640, 480},
+      {{"car.3sh", "640", "480", "99"}, 1, 640, 480},
+      {{"car.3sh", "17"}, 1, 17, 200},
+      {{"car.3sh", "0", "0", "0"}, 1, 320, 200},
+      {{"car.3sh", "1", "70000"}, 1, 4464, 200},
+      {{"car.3sh", "1", "-5", "-7"}, 1, -5, -7},
+      {{"car.3sh", "-3"}, -3, 320, 200},
+      {{"car.3sh", "&H10", "&B1000000"}, 16, 64, 200},
+      {{"car.3sh", "&H11"}, 1, 17, 200},
+      {{"car.3sh", "65537"}, 1, 320, 200},  // low 16 bits: paint job 1
+      {{"car.3sh", "32768"}, -32768, 320, 200},  // wraps negative: not shifted
+      {{"car.3sh", "2", "40000"}, 2, -25536, 200},
+  };
+  for (const auto& c : cases) {
+    const RenderRequest r = parse_request(c.args);
+    EXPECT_EQ(r.paint_job, c.paint_job) << join_arguments(c.args);
+    EXPECT_EQ(r.width, c.width) << join_arguments(c.args);
+    EXPECT_EQ(r.height, c.height) << join_arguments(c.args);
+    EXPECT_EQ(r.shape_file, c.args[0]);
+  }
+}
+
+TEST(CommandLine, OutputNameReplacesTheLastExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"car.3sh", "car.tga"},     {"car", "car.tga"},       {"car.", "car.tga"},
+      {"data.v2\\car", "data.tga"}, {".\\car", ".tga"},      {"dir/x.y/car.3sh", "dir/x.y/car.tga"},
+      {"a.b.c", "a.b.tga"},       {"", ".tga"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(output_name_for(in), out) << in;
+}
+
+}  // namespace
