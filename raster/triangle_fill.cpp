@@ -44,8 +44,8 @@ void sort_by_row(Point p[3]) {
 }
 
 // Sets up the edges of a row-sorted flat-bottomed or flat-topped triangle,
-// putting its left point first. For a split one, xs is the column of the
-// long edge on the middle row.
+// its two points on one row ordered left to right. For a split one, xs is
+// the column of the long edge on the middle row.
 Shape set_up(Point p[3], Edges& e, int16_t& xs) {
   const int32_t x1 = p[0].x, y1 = p[0].y, x2 = p[1].x, y2 = p[1].y, x3 = p[2].x, y3 = p[2].y;
   if (y1 == y2 && y2 == y3) return Shape::kOneRow;
