@@ -9,9 +9,12 @@ namespace {
 
 // Depth keys of the working primitives, indexed like them. Kept between
 // calls only to spare the allocation; every sort refills the part it uses.
-double far_key[kMaxWorkPrimitives + 1];
-double near_key[kMaxWorkPrimitives + 1];
-double mid_key[kMaxWorkPrimitives + 1];
+struct DepthKeys {
+  double far;
+  double near;
+  double mid;
+};
+DepthKeys keys[kMaxWorkPrimitives + 1];
 
 double depth_of(int32_t vertex_index) { return work_vertex(vertex_index).z; }
 
@@ -59,11 +62,11 @@ void make_keys(const Primitive& p, double* far, double* near) {
 // Whether primitive i + 1 must be drawn before primitive i.
 bool belongs_before(int32_t i) {
   const int32_t j = i + 1;
-  if (far_key[i] < near_key[j]) return true;  // j lies wholly behind i
-  if (far_key[j] < near_key[i]) return false;  // j lies wholly in front
+  if (keys[i].far < keys[j].near) return true;  // j lies wholly behind i
+  if (keys[j].far < keys[i].near) return false;  // j lies wholly in front
   const int8_t layer_i = work_primitives[i].layer;
   const int8_t layer_j = work_primitives[j].layer;
-  if (layer_i == layer_j) return mid_key[i] < mid_key[j];
+  if (layer_i == layer_j) return keys[i].mid < keys[j].mid;
   return layer_i > layer_j;
 }
 
@@ -98,8 +101,8 @@ void cull_back_faces() {
 void sort_primitives() {
   const int32_t count = live_work_primitive_count();
   for (int32_t i = 1; i <= count; ++i) {
-    make_keys(work_primitives[i], &far_key[i], &near_key[i]);
-    mid_key[i] = std::fabs(far_key[i] + near_key[i]);
+    make_keys(work_primitives[i], &keys[i].far, &keys[i].near);
+    keys[i].mid = std::fabs(keys[i].far + keys[i].near);
   }
   bool exchanged = true;
   while (exchanged) {
@@ -107,9 +110,7 @@ void sort_primitives() {
     for (int32_t i = 1; i <= count - 1; ++i) {
       if (!belongs_before(i)) continue;
       std::swap(work_primitives[i], work_primitives[i + 1]);
-      std::swap(far_key[i], far_key[i + 1]);
-      std::swap(near_key[i], near_key[i + 1]);
-      std::swap(mid_key[i], mid_key[i + 1]);
+      std::swap(keys[i], keys[i + 1]);
       exchanged = true;
     }
   }
