@@ -1,0 +1,158 @@
+#include "geometry/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "geometry/camera.h"
+#include "geometry/work_tables.h"
+#include "scene/scene_store.h"
+
+namespace {
+
+// How many entries of a stored run starting at `first` can be copied: the
+// run is cut where the source table or the working table ends, so a shape
+// larger than the working tables is drawn in part and nothing is read or
+// written past either table. The index is 32-bit, so every stored shape is
+// reachable.
+int32_t copyable(int32_t first, int16_t count, int32_t source_capacity, int32_t work_capacity) {
+  if (count <= 0 || first < 1 || first > source_capacity) return 0;
+  return std::min({static_cast<int32_t>(count), work_capacity, source_capacity - first + 1});
+}
+
+}  // namespace
+
+void instance_shape(int16_t shape_index) {
+  work_vertex_count = 0;
+  work_primitive_count = 0;
+  // A shape that was never loaded draws as an empty one.
+  if (shape_index < 1 || shape_index > shape_count || shape_index > kMaxShapes) return;
+  const ShapeEntry& shape = shapes[shape_index];
+
+  const int32_t vertices = copyable(shape.first_vertex, shape.num_vertices, kMaxShapeVertices, kMaxWorkVertices);
+  for (int32_t k = 1; k <= vertices; ++k) {
+    const ShapeVertex& v = shape_vertices[shape.first_vertex + k - 1];
+    work_vertices[k] = WorkVertex{v.x, v.y, v.z};
+  }
+  work_vertex_count = static_cast<int16_t>(vertices);
+
+  const int32_t prims = copyable(shape.first_primitive, shape.num_primitives, kMaxPrimitives, kMaxWorkPrimitives);
+  for (int32_t k = 1; k <= prims; ++k) work_primitives[k] = primitives[shape.first_primitive + k - 1];
+  work_primitive_count = static_cast<int16_t>(prims);
+}
+
+void translate_vertices(double dx, double dy, double dz) {
+  const int32_t n = live_work_vertex_count();
+  for (int32_t k = 1; k <= n; ++k) {
+    WorkVertex& v = work_vertices[k];
+    v.x = v.x + dx;
+    v.y = v.y + dy;
+    v.z = v.z + dz;
+  }
+}
+
+void reset_view_matrix() {
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 3; ++k) view_matrix[r][k] = r == k ? 1.0 : 0.0;
+  }
+}
+
+void rotate_x(double angle, bool into_matrix) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  if (into_matrix) {
+    double t[3][3];
+    std::memcpy(t, view_matrix, sizeof t);
+    for (int k = 0; k < 3; ++k) {
+      view_matrix[1][k] = c * t[1][k] - s * t[2][k];
+      view_matrix[2][k] = s * t[1][k] + c * t[2][k];
+    }
+    return;
+  }
+  const int32_t n = live_work_vertex_count();
+  for (int32_t k = 1; k <= n; ++k) {
+    WorkVertex& v = work_vertices[k];
+    const WorkVertex o = v;
+    v.y = c * o.y - s * o.z;
+    v.z = s * o.y + c * o.z;
+  }
+}
+
+void rotate_y(double angle, bool into_matrix) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  if (into_matrix) {
+    double t[3][3];
+    std::memcpy(t, view_matrix, sizeof t);
+    for (int k = 0; k < 3; ++k) {
+      view_matrix[0][k] = c * t[0][k] + s * t[2][k];
+      view_matrix[2][k] = -s * t[0][k] + c * t[2][k];
+    }
+    return;
+  }
+  const int32_t n = live_work_vertex_count();
+  for (int32_t k = 1; k <= n; ++k) {
+    WorkVertex& v = work_vertices[k];
+    const WorkVertex o = v;
+    v.x = c * o.x + s * o.z;
+    v.z = -s * o.x + c * o.z;
+  }
+}
+
+void rotate_z(double angle, bool into_matrix) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  if (into_matrix) {
+    double t[3][3];
+    std::memcpy(t, view_matrix, sizeof t);
+    for (int k = 0; k < 3; ++k) {
+      view_matrix[0][k] = c * t[0][k] - s * t[1][k];
+      view_matrix[1][k] = s * t[0][k] + c * t[1][k];
+    }
+    return;
+  }
+  const int32_t n = live_work_vertex_count();
+  for (int32_t k = 1; k <= n; ++k) {
+    WorkVertex& v = work_vertices[k];
+    const WorkVertex o = v;
+    v.x = c * o.x - s * o.y;
+    v.y = s * o.x + c * o.y;
+  }
+}
+
+void apply_view_matrix() {
+  const double(&m)[3][3] = view_matrix;
+  const int32_t n = live_work_vertex_count();
+  for (int32_t k = 1; k <= n; ++k) {
+    WorkVertex& v = work_vertices[k];
+    const WorkVertex o = v;
+    v.x = m[0][0] * o.x + m[0][1] * o.y + m[0][2] * o.z;
+    v.y = m[1][0] * o.x + m[1][1] * o.y + m[1][2] * o.z;
+    v.z = m[2][0] * o.x + m[2][1] * o.y + m[2][2] * o.z;
+  }
+}
+
+void project_vertices() {
+  const int32_t n = live_work_vertex_count();
+  for (int32_t k = 1; k <= n; ++k) {
+    WorkVertex& v = work_vertices[k];
+    // Vertices in the band between the near plane and the threshold (the
+    // near clip's new corners among them) stay undivided.
+    if (!(v.y > kProjectionThreshold)) continue;
+    v.x = v.x * kProjectionFactor / v.y;
+    v.z = v.z * kProjectionFactor / v.y;
+  }
+}
+
+void map_to_screen() {
+  const double half_width = static_cast<double>(render_width) / 2.0;
+  const double half_height = static_cast<double>(render_height) / 2.0;
+  const int32_t n = live_work_vertex_count();
+  for (int32_t k = 1; k <= n; ++k) {
+    WorkVertex& v = work_vertices[k];
+    const double depth = v.y;
+    const double px = kScreenScale * v.x + half_width;
+    const double py = half_height - kScreenScale * v.z;
+    v = WorkVertex{px, py, depth};
+  }
+}
