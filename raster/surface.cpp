@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "raster/font8x8.h"
@@ -63,11 +63,13 @@ uint8_t* row_address(const Image* image, int64_t y) {
 }
 
 // n pixels of v from p. Every row starts on a 16-byte boundary, so after a
-// short head the body is aligned 16-byte stores; plain std::fill_n stays far
-// behind memset at -O2.
+// short head the body is aligned vector stores: 32 bytes wide where the CPU
+// has AVX, else 16. Plain std::fill_n stays far behind memset at -O2.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define POLYSNAP_VECTOR_FILL 1
+
 template <typename T>
-void fill_run(T* p, size_t n, T v) {
-#if defined(__SSE2__)
+void fill_run_sse2(T* p, size_t n, T v) {
   static_assert(sizeof(T) == 2 || sizeof(T) == 4);
   constexpr size_t kLane = 16 / sizeof(T);
   for (; n > 0 && (reinterpret_cast<uintptr_t>(p) & 15) != 0; --n) *p++ = v;
@@ -83,6 +85,51 @@ void fill_run(T* p, size_t n, T v) {
   for (; blocks > 0; --blocks) _mm_store_si128(q++, w);
   p = reinterpret_cast<T*>(q);
   for (n %= kLane; n > 0; --n) *p++ = v;
+}
+
+template <typename T>
+__attribute__((target("avx"))) void fill_run_avx(T* p, size_t n, T v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+  constexpr size_t kLane = 32 / sizeof(T);
+  for (; n > 0 && (reinterpret_cast<uintptr_t>(p) & 31) != 0; --n) *p++ = v;
+  __m256i w;
+  if constexpr (sizeof(T) == 4) {
+    w = _mm256_set1_epi32(static_cast<int>(v));
+  } else {
+    w = _mm256_set1_epi16(static_cast<short>(v));
+  }
+  auto* q = reinterpret_cast<__m256i*>(p);
+  size_t blocks = n / kLane;
+  for (; blocks >= 4; blocks -= 4, q += 4) {
+    _mm256_store_si256(q, w);
+    _mm256_store_si256(q + 1, w);
+    _mm256_store_si256(q + 2, w);
+    _mm256_store_si256(q + 3, w);
+  }
+  for (; blocks > 0; --blocks) _mm256_store_si256(q++, w);
+  p = reinterpret_cast<T*>(q);
+  for (n %= kLane; n > 0; --n) *p++ = v;
+}
+
+bool cpu_has_avx() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+
+const bool g_has_avx = cpu_has_avx();
+bool g_use_avx = g_has_avx;
+#endif
+
+template <typename T>
+void fill_run(T* p, size_t n, T v) {
+#if defined(POLYSNAP_VECTOR_FILL)
+  if (n < 16) {
+    for (; n > 0; --n) *p++ = v;
+  } else if (g_use_avx) {
+    fill_run_avx(p, n, v);
+  } else {
+    fill_run_sse2(p, n, v);
+  }
 #else
   std::fill_n(p, n, v);
 #endif
@@ -295,6 +342,14 @@ int64_t round_coordinate(float v) {
   if (std::isnan(d)) return 0;
   d = std::clamp(d, -kCoordinateLimit, kCoordinateLimit);
   return d > 0 ? static_cast<int64_t>(d + 0.5) : static_cast<int64_t>(d - 0.5);
+}
+
+void allow_wide_fill(bool allow) {
+#if defined(POLYSNAP_VECTOR_FILL)
+  g_use_avx = allow && g_has_avx;
+#else
+  (void)allow;
+#endif
 }
 
 uint16_t colour_to_565(uint32_t c) {

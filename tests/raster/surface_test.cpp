@@ -293,6 +293,30 @@ TEST_F(Surface, RunsLeaveRowPaddingAlone) {
   }
 }
 
+// Every run length at every start column, with 32-byte and with 16-byte
+// stores: exactly the run is written, its neighbours keep their value.
+TEST_F(Surface, RunFillsOfEveryLengthAndAlignment) {
+  for (const bool wide : {true, false}) {
+    allow_wide_fill(wide);
+    for (const int32_t depth : {16, 32}) {
+      Image* image = make(100, 1, 0, depth);
+      ImageInfo info;
+      image_info(image, &info);
+      for (int32_t start = 0; start < 16; ++start) {
+        for (int32_t length = 1; length <= 80; ++length) {
+          clear(image, 0);
+          draw_line(image, static_cast<float>(start), 0, static_cast<float>(start + length - 1), 0, 0xFFFFFFFFu,
+                    kLineKind, kSolid, kAbsolute);
+          for (int32_t x = 0; x < 100; ++x)
+            ASSERT_EQ(read_pixel(image, static_cast<float>(x), 0) != 0, x >= start && x < start + length)
+                << (wide ? "wide " : "16-byte ") << depth << " start " << start << " length " << length << " x " << x;
+        }
+      }
+    }
+  }
+  allow_wide_fill(true);
+}
+
 TEST_F(Surface, ColoursAsStoredPerDepth) {
   EXPECT_EQ(colour_to_565(0xFFFFFFFFu), 0xFFFF);
   EXPECT_EQ(colour_to_565(0x00FF0000u), 0xF800);
