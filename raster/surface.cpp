@@ -13,7 +13,7 @@
 
 namespace {
 
-using i128 = __int128;
+__extension__ typedef __int128 i128;  // products of 64-bit steps
 
 struct Display {
   bool open = false;
@@ -224,8 +224,12 @@ void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, i
   visible_steps(minor_start, s_minor, minor, minor_limit, &m0, &m1);
   if (m0 > m1) return;
   const i128 twice_minor = static_cast<i128>(2) * minor;
-  if (m0 > 0) k0 = std::max<int64_t>(k0, static_cast<int64_t>(ceil_div(static_cast<i128>(major) * (2 * m0 - 1), twice_minor)));
-  k1 = std::min<int64_t>(k1, static_cast<int64_t>(ceil_div(static_cast<i128>(major) * (2 * m1 + 1), twice_minor) - 1));
+  if (m0 > 0) {
+    const i128 first = ceil_div(static_cast<i128>(major) * (2 * m0 - 1), twice_minor);
+    k0 = std::max(k0, static_cast<int64_t>(first));
+  }
+  const i128 last = ceil_div(static_cast<i128>(major) * (2 * m1 + 1), twice_minor) - 1;
+  k1 = std::min(k1, static_cast<int64_t>(last));
   if (k0 > k1) return;
 
   const i128 twice_major = static_cast<i128>(2) * major;
