@@ -1,7 +1,10 @@
 // The 8x8 font of draw_text: one glyph per byte value, eight row bytes each,
-// bit k of a row byte governing column k of the cell.
+// top row first; bit k of a row byte governs column k of the cell.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-extern const uint8_t kFont8x8[256][8];
+using Glyph8x8 = std::array<uint8_t, 8>;
+
+extern const std::array<Glyph8x8, 256> kFont8x8;

@@ -77,5 +77,9 @@ int display_lock_count();
 Image* display_page();
 void pen_position(float* x, float* y);
 
+// Runs are filled with the widest stores the CPU offers; false keeps them to
+// 16 bytes, so that tests can cover both paths. The pixels are the same.
+void allow_wide_fill(bool allow);
+
 // Rounding of a float coordinate to a pixel: half away from zero, in double.
 int64_t round_coordinate(float v);
