@@ -125,7 +125,10 @@ TEST_F(ShapeLoader, AppendsBehindWhatIsLoadedAndLeavesNoStaleFields) {
   EXPECT_EQ(shapes[2].first_primitive, 2);
   EXPECT_EQ(vertex_count, 9);
   EXPECT_EQ(primitive_count, 13);
-  EXPECT_EQ(primitives[2].vertex[3], 0);  // the point in the wheel's old slot
+  // The sphere now in the wheel's old slot uses two of the six.
+  EXPECT_EQ(primitives[8].type, kSphere);
+  EXPECT_EQ(primitives[8].vertex[2], 0);
+  EXPECT_EQ(primitives[8].vertex[5], 0);
   EXPECT_TRUE(shape_ranges_valid());
 }
 
