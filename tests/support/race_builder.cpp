@@ -1,4 +1,4 @@
-#include "race_builder.h"
+#include "tests/support/race_builder.h"
 
 #include <unistd.h>
 

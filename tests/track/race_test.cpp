@@ -7,11 +7,19 @@
 #include <memory>
 
 #include "scene/scene_store.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/race_builder.h"
 
 namespace {
 
 constexpr double Q = 3.1415900000000003;
+
+// A "car1" archive whose one point has materials 10, 20 and 30 for paint
+// jobs 1 to 3.
+std::vector<uint8_t> car_archive() {
+  ArchiveShape car{3, {{0, 0, 512}}, {{1, 0, {10, 20, 30}, {0}}}};
+  return archive_of_shapes({"car1"}, {car});
+}
 
 struct RaceTest : ::testing::Test {
   void SetUp() override {
@@ -235,18 +243,54 @@ TEST_F(RaceTest, PlaceCarsPicksTheFrameOrTheLastRecord) {
   EXPECT_EQ(cars[2].x, 9.0);
 }
 
+TEST_F(RaceTest, CarShapesComeFromTheCurrentDirectoryWhateverTheirCase) {
+  race_directory = dir + "/race";
+  std::filesystem::create_directory(race_directory);
+  ASSERT_TRUE(write_bytes_file(dir + "/stabcd.3sh", car_archive()));
+  ASSERT_TRUE(write_bytes_file(race_directory + "/STNONE.3SH", car_archive()));  // not looked for here
+  write_file(race_directory + "/A.rpl", replay_file_bytes("ABCD", 2));
+  write_file(race_directory + "/B.rpl", replay_file_bytes("NONE", 0));
+  write_file(race_directory + "/C.rpl", replay_file_bytes("ABCD", 0));
+  first_car_shape = 1;
+  EXPECT_EQ(load_race().limit, nullptr);
+  ASSERT_EQ(shape_count, 2);
+  EXPECT_EQ(primitives[shapes[1].first_primitive].front_material, 30);
+  EXPECT_EQ(primitives[shapes[2].first_primitive].front_material, 10);
+  ASSERT_EQ(car_count, 3);
+  // The car without a shape file still counts in the numbering.
+  EXPECT_EQ(cars[1].shape, 1);
+  EXPECT_EQ(cars[2].shape, 2);
+  EXPECT_EQ(cars[3].shape, 3);
+  EXPECT_EQ(car_shape_file("ABCD"), "STABCD.3SH");
+}
+
 TEST_F(RaceTest, CapacitiesStopAppendingAndAreReported) {
+  ASSERT_TRUE(write_bytes_file(dir + "/STCODE.3SH", car_archive()));
   char name[16];
   for (int i = 0; i < 51; ++i) {
     std::snprintf(name, sizeof name, "p%02d.rpl", i);
-    file(name, replay_file_bytes("NONE", 0));
+    file(name, replay_file_bytes("CODE", 0));
   }
+  first_car_shape = 1;
   const RaceLoad load = load_race();
   ASSERT_NE(load.limit, nullptr);
   EXPECT_EQ(player_count, 50);
   EXPECT_EQ(players[50].replay_file, "p49.rpl");
   EXPECT_EQ(car_count, 30);
   EXPECT_EQ(cars[30].car_id, 1030);
+  // Every player's car shape is loaded, so the numbers stay as counted.
+  EXPECT_EQ(shape_count, 50);
+
+  // A full shape table is reported too, and the cars still come.
+  reset_race_state();
+  race_directory = dir;
+  car_count = 0;
+  shape_count = kMaxShapes - 1;
+  first_car_shape = kMaxShapes;
+  const RaceLoad full = load_race();
+  ASSERT_NE(full.limit, nullptr);
+  EXPECT_EQ(shape_count, kMaxShapes);
+  EXPECT_EQ(car_count, 30);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "scene/scene_store.h"
+#include "tests/support/archive_builder.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
 
@@ -95,6 +96,33 @@ TEST_F(SceneDumpTest, PrintsEveryTableOneRecordALine) {
       << second.out;
   // The same input gives the same dump.
   EXPECT_EQ(run_dump({"--frame", "1", race}).out, second.out);
+}
+
+TEST_F(SceneDumpTest, LibrariesComeFirstAndCarsFollowThem) {
+  const ArchiveShape low{1, {{0, 0, 1024}, {512, 0, 2048}}, {{2, 1, {7}, {0, 1}}}};
+  const ArchiveShape empty{0, {}, {}};
+  ASSERT_TRUE(write_bytes_file(dir + "/a.lib", archive_of_shapes({"aaaa", "bbbb"}, {low, empty})));
+  ASSERT_TRUE(write_bytes_file(dir + "/b.lib", archive_of_shapes({"cccc"}, {low})));
+  ASSERT_TRUE(write_bytes_file(dir + "/STCAR1.3SH", archive_of_shapes({"car1"}, {low})));
+  file("x.rpl", replay_file_bytes("CAR1", 0));
+  const DumpRun both = run_dump({race, dir + "/a.lib", dir + "/b.lib"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out,
+            "counts 4 6 3 0 1 1 0\n"
+            "shape 1 1 2 1 1 3\n"
+            "shape 2 3 0 2 0 5\n"
+            "shape 3 3 2 2 1 3\n"
+            "shape 4 5 2 3 1 3\n"
+            "car 1 0 0 0 0 0 0 4 1001\n"
+            "player 1 x x.rpl - CAR1 1 -\n");
+
+  std::vector<std::string> names(101, "name");
+  std::vector<ArchiveShape> many(101, empty);
+  ASSERT_TRUE(write_bytes_file(dir + "/big.lib", archive_of_shapes(names, many)));
+  const DumpRun big = run_dump({race, dir + "/big.lib"});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_EQ(lines(big.err), 1);
+  EXPECT_EQ(big.out.substr(0, 11), "counts 101 ") << big.out;  // 100 entries and the car
 }
 
 TEST_F(SceneDumpTest, LimitsStillDumpAndFailures) {
