@@ -110,7 +110,7 @@ RaceLoad load_race() {
   for (const std::string& name : list_files(race_path("*.*"))) {
     if (!ends_in(name, ".rpl")) continue;
     if (player_count >= kMaxPlayers) {
-      note("more than 50 players");
+      note("50 players");
       break;
     }
     make_player(name);
@@ -125,11 +125,11 @@ RaceLoad load_race() {
     // A name with a NUL byte names no file; the C calls would see a shorter one.
     if (shape_file.find('\0') == std::string::npos) {
       const LoadStatus status = load_car_shape(find_named_file(shape_file), players[k].paint_job);
-      if (status == LoadStatus::store_full) note("scene store full: no room for a car shape");
+      if (status == LoadStatus::store_full) note("car shape does not fit the scene store");
     }
     CarObject* car = append_car();
     if (car == nullptr) {
-      note("more than 30 cars");
+      note("30 cars");
       continue;
     }
     *car = CarObject{};

@@ -33,7 +33,9 @@ extern int8_t player_count;
 extern int32_t replay_last_frame;
 
 struct RaceLoad {
-  const char* limit;  // nullptr, or the first capacity that stopped a part of the load
+  const char* limit;  // nullptr, or the first capacity that stopped a part of the load:
+                      // "1000 objects", "50 players", "30 cars" or a car shape that
+                      // does not fit the scene store
 };
 
 // Race directory, a backslash and the name.

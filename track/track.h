@@ -29,7 +29,7 @@ struct TileTable {
 
 struct TrackLoad {
   int16_t objects;  // objects appended
-  const char* limit;  // nullptr, or the capacity that stopped the load
+  const char* limit;  // nullptr, or the capacity that stopped the load ("1000 objects")
 };
 
 // The grids from the bytes of a track file; cells the bytes do not reach
