@@ -17,7 +17,10 @@ for target in build/fuzz/fuzz/fuzz_*; do
   echo "== $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/$name-" "$work/$corpus" 2>&1 | grep -E '^(#[0-9]+ +DONE|Done|==[0-9]+==ERROR|SUMMARY|artifact_prefix)' || true
-  if ls "$work/$name-"crash-* "$work/$name-"leak-* "$work/$name-"timeout-* >/dev/null 2>&1; then
+  # nullglob drops patterns that match nothing, so the list is empty unless
+  # the fuzzer left a failing input behind.
+  found=("$work/$name-"crash-* "$work/$name-"leak-* "$work/$name-"timeout-*)
+  if [ ${#found[@]} -gt 0 ]; then
     echo "$name: fuzzer found a failing input" >&2
     exit 1
   fi

@@ -1,10 +1,33 @@
 // The material table: "defmat.txt" fills materials 0 to 128.
+//
+// Line k (from 1) defines material k - 1. A line ends at CR, LF or CR LF.
+// The colour is the hexadecimal number at the start of the line (leading
+// spaces and tabs skipped, low 32 bits kept, alpha forced to 255); the
+// pattern keyword runs from column 7 to the end of the line, in any case,
+// with spaces around it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 inline constexpr const char* kMaterialFile = "defmat.txt";
 
+// Pattern codes.
+inline constexpr uint8_t kPatternSolid = 0;
+inline constexpr uint8_t kPatternGrate = 1;
+inline constexpr uint8_t kPatternInverseGrate = 2;
+inline constexpr uint8_t kPatternGrill = 3;
+inline constexpr uint8_t kPatternInverseGrill = 4;
+inline constexpr uint8_t kPatternGlass = 5;
+inline constexpr uint8_t kPatternInverseGlass = 6;
+inline constexpr uint8_t kPatternTrans = 7;
+
 // Reads "defmat.txt" from the current directory; a missing file or missing
 // lines give opaque black with pattern 0.
 void load_materials();
+// The same reader over the file's text already in memory.
+void load_materials_from_text(std::string_view text);
+
+// The colour and the pattern code one line defines.
+uint32_t material_line_colour(std::string_view line);
+uint8_t material_line_pattern(std::string_view line);

@@ -1,5 +1,97 @@
 #include "track/shape_library.h"
 
-LibraryLoad load_shape_library(const std::string&, int8_t) { return LibraryLoad{false, 0, 0, nullptr}; }
-bool clone_shape_sheared(int16_t) { return false; }
-bool clone_shape_recoloured(int16_t, int16_t) { return false; }
+#include <vector>
+
+#include "scene/byte_reader.h"
+#include "scene/scene_store.h"
+#include "scene/shape_loader.h"
+
+namespace {
+
+// Which capacity a record of this size would pass.
+const char* limit_reached(const ShapeRecordSize& size) {
+  if (shape_count >= kMaxShapes) return "512 shapes";
+  if (vertex_count + int64_t{size.vertices} > kMaxShapeVertices) return "100000 vertices";
+  return "100000 primitives";
+}
+
+bool is_shape(int16_t index) { return index >= 1 && index <= shape_count; }
+
+bool recolours(int16_t material) { return material >= 19 && material <= 21; }
+
+}  // namespace
+
+LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8_t paint_job) {
+  LibraryLoad load{true, 0, 0, nullptr};
+  ByteReader in = byte_reader(archive);
+  seek_to(in, 4);
+  const int16_t count = read_i16(in);
+  if (in.failed || count <= 0) return load;
+  const int loaded = count < kMaxLibraryEntries ? count : kMaxLibraryEntries;
+  for (int i = 1; i <= loaded; ++i) {
+    int64_t start = 0;
+    ByteReader entry = in;
+    const bool inside = archive_entry_start(in, count, i, start) && seek_to(entry, start);
+    LoadStatus status = LoadStatus::truncated;
+    if (inside) status = read_shape_record(entry, static_cast<uint8_t>(paint_job));
+    if (status == LoadStatus::store_full) {
+      load.limit = limit_reached(measure_shape_record(entry));
+      return load;
+    }
+    if (status != LoadStatus::ok) {
+      if (!append_empty_shape()) {
+        load.limit = "512 shapes";
+        return load;
+      }
+      ++load.empty_entries;
+    }
+    ++load.entries;
+  }
+  if (count > kMaxLibraryEntries) load.limit = "100 entries";
+  return load;
+}
+
+LibraryLoad load_shape_library(const std::string& file_name, int8_t paint_job) {
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(file_name, bytes)) return LibraryLoad{false, 0, 0, nullptr};
+  return load_shape_library_from_bytes(bytes, paint_job);
+}
+
+bool clone_shape_sheared(int16_t source) {
+  if (!is_shape(source)) return false;
+  const ShapeEntry s = shapes[source];
+  if (!shape_fits(s.num_vertices, 0)) return false;
+  ShapeEntry& n = shapes[++shape_count];
+  n.first_vertex = vertex_count + 1;
+  n.num_vertices = s.num_vertices;
+  n.first_primitive = s.first_primitive;
+  n.num_primitives = s.num_primitives;
+  n.centre_height = s.centre_height;
+  vertex_count += s.num_vertices;
+  for (int32_t k = 0; k < s.num_vertices; ++k) {
+    ShapeVertex v = shape_vertices[s.first_vertex + k];
+    v.z = (v.z - kShear * v.y) + kShear;
+    shape_vertices[n.first_vertex + k] = v;
+  }
+  return true;
+}
+
+bool clone_shape_recoloured(int16_t source, int16_t offset) {
+  if (!is_shape(source)) return false;
+  const ShapeEntry s = shapes[source];
+  if (!shape_fits(0, s.num_primitives)) return false;
+  ShapeEntry& n = shapes[++shape_count];
+  n.first_vertex = s.first_vertex;
+  n.num_vertices = s.num_vertices;
+  n.first_primitive = primitive_count + 1;
+  n.num_primitives = s.num_primitives;
+  primitive_count += s.num_primitives;
+  for (int32_t k = 0; k < s.num_primitives; ++k) {
+    Primitive p = primitives[s.first_primitive + k];
+    // Wider sums narrowed back: the 16-bit fields wrap as they are stored.
+    if (recolours(p.front_material)) p.front_material = static_cast<int16_t>(p.front_material + offset);
+    if (recolours(p.back_material)) p.back_material = static_cast<int16_t>(p.back_material + offset);
+    primitives[n.first_primitive + k] = p;
+  }
+  return true;
+}

@@ -1,0 +1,79 @@
+// One small reader of little-endian integers over bytes held in memory,
+// shared by every binary loader: files are read whole, then parsed. A read
+// past the end delivers zeros, moves nothing and marks the reader failed, so
+// a loader can read a whole record and test once at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct ByteReader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+  bool failed;
+};
+
+inline ByteReader byte_reader(std::span<const uint8_t> bytes) {
+  return ByteReader{bytes.data(), bytes.size(), 0, false};
+}
+
+inline size_t bytes_left(const ByteReader& in) { return in.size - in.pos; }
+
+// True when n more bytes can be read; marks the reader failed otherwise.
+inline bool need_bytes(ByteReader& in, size_t n) {
+  if (in.failed || n > bytes_left(in)) {
+    in.failed = true;
+    return false;
+  }
+  return true;
+}
+
+// Moves to an absolute offset; one outside 0..size fails the reader. The
+// offset is 64-bit so that a file's sums of signed fields can be passed
+// without narrowing.
+inline bool seek_to(ByteReader& in, int64_t offset) {
+  if (in.failed || offset < 0 || static_cast<uint64_t>(offset) > in.size) {
+    in.failed = true;
+    return false;
+  }
+  in.pos = static_cast<size_t>(offset);
+  return true;
+}
+
+inline void skip_bytes(ByteReader& in, size_t n) {
+  if (need_bytes(in, n)) in.pos += n;
+}
+
+inline uint8_t read_u8(ByteReader& in) {
+  if (!need_bytes(in, 1)) return 0;
+  return in.data[in.pos++];
+}
+
+inline int8_t read_i8(ByteReader& in) { return static_cast<int8_t>(read_u8(in)); }
+
+inline uint16_t read_u16(ByteReader& in) {
+  if (!need_bytes(in, 2)) return 0;
+  const uint8_t* p = in.data + in.pos;
+  in.pos += 2;
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline int16_t read_i16(ByteReader& in) { return static_cast<int16_t>(read_u16(in)); }
+
+inline uint32_t read_u32(ByteReader& in) {
+  if (!need_bytes(in, 4)) return 0;
+  const uint8_t* p = in.data + in.pos;
+  in.pos += 4;
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline int32_t read_i32(ByteReader& in) { return static_cast<int32_t>(read_u32(in)); }
+
+// The whole file in memory. False when it cannot be opened or read (a
+// directory, for one); `bytes` is then empty.
+bool read_file_bytes(const std::string& file_name, std::vector<uint8_t>& bytes);

@@ -1,0 +1,77 @@
+#include "tests/support/race_builder.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void put_le(std::string& bytes, size_t offset, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::string track_file_bytes(const TrackCells& cells) {
+  std::string bytes(1801, '\0');
+  for (int k = 0; k < 900; ++k) {
+    bytes[k] = static_cast<char>(cells.tile[k % 30 + 1][30 - k / 30]);
+    bytes[901 + k] = static_cast<char>(cells.terrain[k % 30 + 1][k / 30 + 1]);
+  }
+  return bytes;
+}
+
+std::string replay_file_bytes(std::string_view car_code, uint8_t stored_paint_job) {
+  std::string bytes(car_code);
+  bytes.resize(4, '\0');
+  bytes += static_cast<char>(stored_paint_job);
+  return bytes;
+}
+
+std::string frame_record_bytes(const FrameFields& fields, uint8_t fill) {
+  std::string record(1120, static_cast<char>(fill));
+  put_le(record, 338, static_cast<uint32_t>(fields.x), 4);
+  put_le(record, 342, static_cast<uint32_t>(fields.z), 4);
+  put_le(record, 346, static_cast<uint32_t>(fields.y), 4);
+  put_le(record, 362, static_cast<uint16_t>(fields.yaw), 2);
+  put_le(record, 364, static_cast<uint16_t>(fields.pitch), 2);
+  put_le(record, 366, static_cast<uint16_t>(fields.roll), 2);
+  return record;
+}
+
+std::string frame_file_bytes(const std::vector<FrameFields>& frames) {
+  std::string bytes(2, '\0');
+  for (const FrameFields& f : frames) bytes += frame_record_bytes(f);
+  return bytes;
+}
+
+std::string make_scratch_directory(std::string_view prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / std::string(prefix)).string() + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+void remove_directory_tree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path)
+    : previous(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(path);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  std::error_code ec;
+  std::filesystem::current_path(previous, ec);
+}

@@ -1,0 +1,212 @@
+#include "track/race.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+#include "scene/scene_store.h"
+#include "scene/shape_loader.h"
+#include "track/text_lines.h"
+#include "track/track.h"
+
+std::string race_directory;
+int16_t first_car_shape;
+int32_t replay_frame;
+
+PlayerRecord players[kMaxPlayers + 1];
+int8_t player_count;
+int32_t replay_last_frame;
+
+namespace {
+
+bool ends_in(const std::string& name, std::string_view extension) {
+  return name.size() >= extension.size() && lower_ascii(name.substr(name.size() - extension.size())) == extension;
+}
+
+std::string without_extension(const std::string& name) { return name.substr(0, name.size() - 4); }
+
+int32_t read_le32(const uint8_t* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+int16_t read_le16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
+
+void make_player(const std::string& replay_file) {
+  PlayerRecord& p = players[++player_count];
+  p = PlayerRecord{};
+  p.name = without_extension(replay_file);
+  p.replay_file = replay_file;
+  uint8_t head[5] = {};
+  if (std::FILE* file = open_for_reading(race_path(replay_file))) {
+    read_at(file, 0, head, sizeof head);
+    std::fclose(file);
+  }
+  p.car_code.assign(reinterpret_cast<const char*>(head), 4);
+  p.paint_job = static_cast<uint8_t>(head[4] + 1);
+}
+
+void pair_frame_file(const std::string& frame_file) {
+  const std::string wanted = lower_ascii(without_extension(frame_file));
+  for (int k = 1; k <= player_count; ++k) {
+    if (lower_ascii(players[k].name) != wanted) continue;
+    std::FILE* file = open_for_reading(race_path(frame_file));
+    if (file == nullptr) return;
+    players[k].frame_file = frame_file;
+    players[k].frame_handle = fileno(file);
+    replay_last_frame = std::max(replay_last_frame, last_frame_index(file_length(file)));
+    players[k].frame_path = race_path(frame_file);
+    std::fclose(file);
+    return;
+  }
+}
+
+CarObject* car_of_player(int player) {
+  for (int j = 1; j <= car_count; ++j) {
+    if (cars[j].car_id == 1000 + player) return &cars[j];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string race_path(std::string_view file_name) {
+  std::string path = race_directory;
+  path += '\\';
+  path += file_name;
+  return path;
+}
+
+std::string car_shape_file(std::string_view car_code) {
+  std::string name = "ST";
+  name += car_code;
+  name += ".3SH";
+  return name;
+}
+
+int32_t last_frame_index(int64_t file_length) {
+  const int64_t last = (file_length - 3) / static_cast<int64_t>(kFrameRecordBytes);
+  return static_cast<int32_t>(std::clamp<int64_t>(last, INT32_MIN, INT32_MAX));
+}
+
+RaceLoad load_race() {
+  RaceLoad result{nullptr};
+  const auto note = [&result](const char* limit) {
+    if (result.limit == nullptr && limit != nullptr) result.limit = limit;
+  };
+
+  std::string track_file;
+  for (const std::string& name : list_files(race_path("*"))) {
+    if (ends_in(name, ".trk")) {
+      track_file = name;
+      break;
+    }
+  }
+  note(load_track(race_path(track_file)).limit);
+
+  const int first_new = player_count + 1;
+  for (const std::string& name : list_files(race_path("*.*"))) {
+    if (!ends_in(name, ".rpl")) continue;
+    if (player_count >= kMaxPlayers) {
+      note("50 players");
+      break;
+    }
+    make_player(name);
+  }
+
+  for (const std::string& name : list_files(race_path("*.*"))) {
+    if (ends_in(name, ".bin")) pair_frame_file(name);
+  }
+
+  for (int k = first_new; k <= player_count; ++k) {
+    const std::string shape_file = car_shape_file(players[k].car_code);
+    // A name with a NUL byte names no file; the C calls would see a shorter one.
+    if (shape_file.find('\0') == std::string::npos) {
+      const LoadStatus status = load_car_shape(find_named_file(shape_file), players[k].paint_job);
+      if (status == LoadStatus::store_full) note("car shape does not fit the scene store");
+    }
+    CarObject* car = append_car();
+    if (car == nullptr) {
+      note("30 cars");
+      continue;
+    }
+    *car = CarObject{};
+    car->shape = static_cast<int16_t>(first_car_shape + (k - first_new));
+    car->car_id = static_cast<int16_t>(1000 + k);
+  }
+
+  read_players_cfg();
+  return result;
+}
+
+void read_players_cfg() {
+  std::string text;
+  if (!read_whole_file(find_named_file(race_path(kPlayersFile)), text)) return;
+  apply_players_cfg(text);
+}
+
+void apply_players_cfg(std::string_view text) {
+  int current = 0;
+  size_t position = 0;
+  std::string_view line;
+  while (next_text_line(text, position, line)) {
+    if (!line.empty() && line.back() == ':') {
+      const std::string_view header = trim_spaces(line.substr(0, line.size() - 1));
+      for (int k = 1; k <= player_count; ++k) {
+        if (players[k].replay_file == header) {
+          current = k;
+          break;
+        }
+      }
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    if (current == 0) continue;
+    if (lower_ascii(trim_spaces(line.substr(0, equals))) != "name") continue;
+    players[current].name = std::string(trim_spaces(line.substr(equals + 1)));
+  }
+}
+
+void set_car_from_record(CarObject& car, const uint8_t (&record)[kFrameRecordBytes]) {
+  car.x = read_le32(record + 338) / 32768.0 - 1.0;
+  car.z = read_le32(record + 342) / 32768.0;
+  car.y = read_le32(record + 346) / 32768.0 - 1.0;
+  car.yaw = (read_le16(record + 362) * kFrameAngle) / 512 - 6.283;
+  car.pitch = (read_le16(record + 364) * kFrameAngle) / 512;
+  car.roll = (read_le16(record + 366) * kFrameAngle) / 512;
+}
+
+void place_cars_at_frame() {
+  uint8_t record[kFrameRecordBytes];
+  const int64_t frame = std::max<int32_t>(replay_frame, 0);
+  for (int i = 1; i <= player_count; ++i) {
+    CarObject* car = car_of_player(i);
+    if (car == nullptr || players[i].frame_path.empty()) continue;
+    std::FILE* file = open_for_reading(players[i].frame_path);
+    if (file == nullptr) continue;
+    const int64_t length = file_length(file);
+    const int64_t offset = frame <= last_frame_index(length)
+                               ? kFrameHeaderBytes + static_cast<int64_t>(kFrameRecordBytes) * frame
+                               : length - static_cast<int64_t>(kFrameRecordBytes);
+    // Record bytes outside the file read as 0, never as a previous player's.
+    std::memset(record, 0, sizeof record);
+    const int64_t skipped = offset < 0 ? -offset : 0;
+    if (skipped < static_cast<int64_t>(kFrameRecordBytes)) {
+      read_at(file, offset + skipped, record + skipped, kFrameRecordBytes - static_cast<size_t>(skipped));
+    }
+    std::fclose(file);
+    set_car_from_record(*car, record);
+  }
+}
+
+void reset_race_state() {
+  for (PlayerRecord& p : players) p = PlayerRecord{};
+  player_count = 0;
+  replay_last_frame = 0;
+  race_directory.clear();
+  first_car_shape = 0;
+  replay_frame = 0;
+}

@@ -1,0 +1,66 @@
+// Race directories: a track file, one replay file and one frame file per
+// player, and "players.cfg" with the players' names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int kMaxPlayers = 50;
+inline constexpr const char* kPlayersFile = "players.cfg";
+inline constexpr size_t kFrameRecordBytes = 1120;
+inline constexpr int64_t kFrameHeaderBytes = 2;
+inline constexpr double kFrameAngle = 3.1415900000000003;
+
+struct PlayerRecord {
+  std::string name;
+  std::string replay_file;
+  std::string frame_file;
+  std::string car_code;  // four bytes; those the replay file does not reach are 0
+  uint8_t paint_job;
+  int32_t frame_handle;
+  std::string frame_path;
+};
+
+// Set by whoever starts a race scene.
+extern std::string race_directory;
+extern int16_t first_car_shape;
+extern int32_t replay_frame;
+
+extern PlayerRecord players[kMaxPlayers + 1];  // 1 to 50
+extern int8_t player_count;
+extern int32_t replay_last_frame;
+
+struct RaceLoad {
+  const char* limit;  // nullptr, or the first capacity that stopped a part of the load:
+                      // "1000 objects", "50 players", "30 cars" or a car shape that
+                      // does not fit the scene store
+};
+
+// Race directory, a backslash and the name.
+std::string race_path(std::string_view file_name);
+
+// The car shape file of a car code: "ST" + code + ".3SH".
+std::string car_shape_file(std::string_view car_code);
+
+// Last-frame index of a frame file of that length.
+int32_t last_frame_index(int64_t file_length);
+
+// Loads the track, the players with their frame files and car shapes, the
+// cars, and "players.cfg". Appends to what earlier calls made.
+RaceLoad load_race();
+
+// Applies "players.cfg" from the race directory.
+void read_players_cfg();
+// The same for its text.
+void apply_players_cfg(std::string_view text);
+
+// Moves every player's car to the record `replay_frame` of its frame file.
+void place_cars_at_frame();
+// Sets a car from one frame record.
+struct CarObject;
+void set_car_from_record(CarObject& car, const uint8_t (&record)[kFrameRecordBytes]);
+
+// Players, frame counters and race settings back to their start values.
+void reset_race_state();
