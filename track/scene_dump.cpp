@@ -1,5 +1,7 @@
 #include "track/scene_dump.h"
 
+#include "track/race_scene.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -105,25 +107,8 @@ int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FIL
     return 1;
   }
 
-  reset_shapes();
-  object_count = 0;
-  car_count = 0;
-  reset_race_state();
-
-  std::string problem;
-  for (; next < args.size(); ++next) {
-    const LibraryLoad library = load_shape_library(args[next], 1);
-    if (!problem.empty()) continue;
-    if (!library.found) {
-      problem = args[next] + ": cannot open library archive";
-    } else if (library.limit != nullptr) {
-      problem = std::string("limit reached: ") + library.limit;
-    }
-  }
-  race_directory = directory;
-  first_car_shape = static_cast<int16_t>(shape_count + 1);
-  const RaceLoad race = load_race();
-  if (problem.empty() && race.limit != nullptr) problem = std::string("limit reached: ") + race.limit;
+  const RaceSceneLoad scene = load_race_scene(directory, std::vector<std::string>(args.begin() + next, args.end()));
+  const std::string& problem = scene.problem;
   replay_frame = frame;
   place_cars_at_frame();
 

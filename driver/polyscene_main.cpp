@@ -1,0 +1,10 @@
+// polyscene [options] <race_directory> <library_archive>...  (see --help)
+#include <string>
+#include <vector>
+
+#include "driver/polyscene.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return run_polyscene(args, stdout, stderr);
+}

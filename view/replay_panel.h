@@ -1,0 +1,18 @@
+// The replay viewer's control panel: seek bar, knob, times and the caption
+// of the camera view, drawn on the display page; a left click on the bar
+// seeks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern int8_t view_mode;  // 0 or 5 free view, 1 the F1 view, 3 the F3 view
+extern int16_t followed_player;  // index into players
+
+void draw_replay_panel();
+
+// "m:ss.hh" for a replay frame (20 frames a second).
+std::string replay_time_text(int32_t frame);
+
+// The caption for the current view_mode and followed_player.
+std::string view_caption();
