@@ -17,7 +17,9 @@ for target in build/fuzz/fuzz/fuzz_*; do
   echo "== $name for ${seconds}s"
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/$name-" "$work/$corpus" 2>&1 | grep -E '^(#[0-9]+ +DONE|Done|==[0-9]+==ERROR|SUMMARY|artifact_prefix)' || true
-  if ls "$work/$name-"crash-* "$work/$name-"leak-* "$work/$name-"timeout-* >/dev/null 2>&1; then
+  # nullglob drops the patterns that match nothing
+  failed=("$work/$name-"crash-* "$work/$name-"leak-* "$work/$name-"timeout-*)
+  if [ ${#failed[@]} -gt 0 ]; then
     echo "$name: fuzzer found a failing input" >&2
     exit 1
   fi
