@@ -25,8 +25,6 @@ constexpr double kLowestStart = 10.0;
 
 bool is_polygon(int8_t type) { return type >= 4 && type <= 10; }
 
-int16_t narrow16(int32_t value) { return static_cast<int16_t>(value); }
-
 }  // namespace
 
 int vertex_index_count(int8_t type) {
@@ -60,7 +58,7 @@ bool archive_entry_start(const ByteReader& archive, int16_t count, int i, int64_
 
 ShapeRecordSize measure_shape_record(const ByteReader& at) {
   ByteReader in = at;
-  ShapeRecordSize size{false, 0, 0, 0};
+  ShapeRecordSize size{false, 0, 0};
   const uint8_t v = read_u8(in);
   const uint8_t p = read_u8(in);
   const uint8_t j = read_u8(in);
@@ -77,7 +75,6 @@ ShapeRecordSize measure_shape_record(const ByteReader& at) {
   size.complete = true;
   size.vertices = v;
   size.primitives = stored;
-  size.bytes = in.pos - at.pos;
   return size;
 }
 
@@ -140,7 +137,7 @@ LoadStatus read_shape_record(ByteReader& in, uint8_t paint_job) {
         primitives[++primitive_count] = record;
         b = c;
       }
-      shape.num_primitives = narrow16(shape.num_primitives + (type - 3));
+      shape.num_primitives = static_cast<int16_t>(shape.num_primitives + (type - 3));
     } else {
       const int n = vertex_index_count(type);
       for (int i = 0; i < n; ++i) record.vertex[i] = read_u8(in) + 1;

@@ -55,7 +55,6 @@ struct ShapeRecordSize {
   bool complete;  // the whole record lies inside the bytes
   int32_t vertices;  // V
   int32_t primitives;  // as stored, polygons split into triangles
-  size_t bytes;  // length of the record when complete
 };
 
 // Measures the shape record at the reader's position; the reader is not moved.

@@ -1,0 +1,104 @@
+// Writes the seed corpora of the loader fuzz targets from readable records.
+//
+//   fuzz_seeds_gen [source-dir]     (default: the current directory)
+//
+// The archive targets take two leading bytes, the paint job and the store
+// fill (see fuzz/fuzz_car_archive.cpp), before the archive itself.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scene/byte_reader.h"
+#include "tests/support/archive_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ArchiveShape every_kind() {
+  ArchiveShape s{3, {{512, 256, -1024}, {-3, 7, 100}, {300, -200, 5}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {}};
+  s.primitives = {
+      {1, 0x00, {1, 2, 3}, {2}},
+      {2, 0x01, {4, 5, 6}, {0, 1}},
+      {3, 0x05, {7, 8, 9}, {0, 1, 2}},
+      {5, 0x81, {10, 11, 12}, {4, 0, 2, 1, 3}},
+      {11, 0xFE, {13, 14, 15}, {3, 4}},
+      {12, 0x02, {16, 17, 18}, {0, 1, 2, 3, 4, 5}},
+      {0, 0x00, {19, 20, 21}, {}},
+      {-7, 0x00, {22, 23, 24}, {}},
+  };
+  return s;
+}
+
+ArchiveShape triangle(int16_t z) { return ArchiveShape{1, {{0, 0, z}, {9, 0, z}, {0, 9, z}}, {{3, 0, {4}, {0, 1, 2}}}}; }
+
+ArchiveShape many_paint_jobs() {
+  std::vector<uint8_t> jobs(200);
+  for (size_t k = 0; k < jobs.size(); ++k) jobs[k] = static_cast<uint8_t>(k);
+  return ArchiveShape{200, {{0, 0, 0}}, {{1, 1, jobs, {0}}}};
+}
+
+std::vector<uint8_t> with_prefix(uint8_t paint_job, uint8_t fill, const std::vector<uint8_t>& archive) {
+  std::vector<uint8_t> out{paint_job, fill};
+  out.insert(out.end(), archive.begin(), archive.end());
+  return out;
+}
+
+bool write(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (write_bytes_file((dir / name).string(), bytes)) return true;
+  std::fprintf(stderr, "fuzz_seeds_gen: cannot write %s\n", (dir / name).c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
+    std::printf("Usage: fuzz_seeds_gen [source-dir]\nWrites fuzz/corpus/{car_archive,shape_library,materials}.\n");
+    return argc > 2 ? 1 : 0;
+  }
+  const fs::path root = argc == 2 ? fs::path(argv[1]) : fs::current_path();
+  std::vector<uint8_t> car;
+  std::vector<uint8_t> defmat;
+  if (!read_file_bytes((root / "examples/car.3sh").string(), car) ||
+      !read_file_bytes((root / "examples/defmat.txt").string(), defmat)) {
+    std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
+    return 1;
+  }
+
+  const std::vector<uint8_t> kinds = archive_of_shapes({"wall", "car1"}, {triangle(3), every_kind()});
+  std::vector<uint8_t> outside = archive_of_shapes({"car1", "tree"}, {triangle(1), triangle(2)});
+  put_le32(outside, archive_offset_position(2, 2), 1 << 20);
+  const std::vector<uint8_t> cut(kinds.begin(), kinds.end() - 9);
+  const std::vector<uint8_t> library = archive_of_shapes({"a", "b", "car1"}, {triangle(1), every_kind(), triangle(40)});
+
+  const fs::path archives = root / "fuzz/corpus/car_archive";
+  const fs::path libraries = root / "fuzz/corpus/shape_library";
+  const fs::path texts = root / "fuzz/corpus/materials";
+  bool ok = true;
+  ok &= write(archives, "every_kind", with_prefix(2, 0, kinds));
+  ok &= write(archives, "example_car", with_prefix(3, 0, car));
+  ok &= write(archives, "no_car", with_prefix(1, 0, archive_of_shapes({"wall"}, {triangle(0)})));
+  ok &= write(archives, "offset_outside", with_prefix(1, 0, outside));
+  ok &= write(archives, "cut_short", with_prefix(1, 0, cut));
+  ok &= write(archives, "late_paint_job", with_prefix(0x80, 0, archive_of_shapes({"car1"}, {many_paint_jobs()})));
+  ok &= write(archives, "vertices_nearly_full", with_prefix(1, 2 | (4 << 2), kinds));
+  ok &= write(archives, "primitives_nearly_full", with_prefix(1, 3 | (10 << 2), kinds));
+  ok &= write(archives, "shapes_full", with_prefix(1, 1, kinds));
+
+  ok &= write(libraries, "three", with_prefix(1, 0, library));
+  ok &= write(libraries, "example_car", with_prefix(2, 0, car));
+  ok &= write(libraries, "broken_entries", with_prefix(1, 0, outside));
+  ok &= write(libraries, "cut_short", with_prefix(1, 0, cut));
+  ok &= write(libraries, "shapes_nearly_full", with_prefix(1, 1 | (1 << 2), library));
+  ok &= write(libraries, "vertices_nearly_full", with_prefix(1, 2 | (2 << 2), library));
+
+  ok &= write(texts, "example_defmat", defmat);
+  const std::string mixed = "FF8040 grate\r\nff8040GRATE\r0000FF  iglass  \n\n00FF00 glass2\n\r  \tF00 grate\n123456789ABC trans";
+  ok &= write(texts, "line_ends", std::vector<uint8_t>(mixed.begin(), mixed.end()));
+  return ok ? 0 : 1;
+}
