@@ -1,6 +1,563 @@
 #include "image/tga.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <type_traits>
+
 TgaStatus tga_status;
 
-void tga_save32(const std::string&, const Image*) {}
+namespace {
+
+constexpr size_t kHeaderBytes = 18;
+constexpr uint32_t kMaxSide = 8192;
+constexpr uint8_t kFooter[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O',
+                                 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
+
+void reset_status() {
+  tga_status.code = kTgaOk;
+  tga_status.message.clear();
+}
+
+void fail(int16_t code, const char* message) {
+  tga_status.code = code;
+  tga_status.message = message;
+}
+
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// ---------------------------------------------------------------- encoding
+
+// Length of the run of pixels equal to v starting at p[from], stopping at end.
+template <typename P>
+uint32_t run_end(const P* p, uint32_t from, uint32_t end, P v) {
+  uint32_t e = from;
+  while (e < end && p[e] == v) ++e;
+  return e;
+}
+
+// First e in [from, end) that opens a pair of equal neighbours (e + 1 < width),
+// else end.
+template <typename P>
+uint32_t raw_end(const P* p, uint32_t from, uint32_t end, uint32_t width) {
+  uint32_t e = from;
+  const uint32_t pair_limit = std::min(end, width - 1);
+  while (e < pair_limit && p[e] != p[e + 1]) ++e;
+  return e < pair_limit ? e : end;
+}
+
+template <typename P, uint32_t kStored>
+inline uint8_t* put_pixel(uint8_t* o, P v) {
+  if constexpr (kStored == 3) {
+    std::memcpy(o, &v, 4);  // the fourth byte is overwritten or lies in the slack
+  } else {
+    std::memcpy(o, &v, kStored);
+  }
+  return o + kStored;
+}
+
+// A packet never exceeds 128 pixels or the row; a run opens only on two equal
+// neighbours and a raw packet ends where such a pair begins.
+template <typename P, uint32_t kStored>
+size_t encode_row(const P* p, uint32_t width, uint8_t* out) {
+  uint8_t* o = out;
+  uint32_t x = 0;
+  while (x < width) {
+    const uint32_t limit = std::min(width, x + 128);
+    if (x + 1 < width && p[x] == p[x + 1]) {
+      const P v = p[x];
+      const uint32_t e = run_end(p, x + 2, limit, v);
+      *o++ = static_cast<uint8_t>(127 + (e - x));
+      o = put_pixel<P, kStored>(o, v);
+      x = e;
+    } else {
+      const uint32_t e = raw_end(p, x + 1, limit, width);
+      const uint32_t n = e - x;
+      *o++ = static_cast<uint8_t>(n - 1);
+      if constexpr (kStored == sizeof(P)) {
+        std::memcpy(o, p + x, static_cast<size_t>(n) * kStored);
+        o += static_cast<size_t>(n) * kStored;
+      } else {
+        for (uint32_t i = x; i < e; ++i) o = put_pixel<P, kStored>(o, p[i]);
+      }
+      x = e;
+    }
+  }
+  return static_cast<size_t>(o - out);
+}
+
+// ----------------------------------------------------------------- writing
+
+// The output under a temporary name beside the target; only a complete file
+// is renamed over the target.
+struct Output {
+  std::FILE* file = nullptr;
+  std::filesystem::path target;
+  std::filesystem::path temp;
+  bool target_existed = false;
+  bool ok = true;
+};
+
+bool open_output(const std::string& file_name, Output* out) {
+  std::error_code ec;
+  std::filesystem::path target(file_name);
+  if (std::filesystem::is_symlink(target, ec)) {
+    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  out->target = target;
+  out->target_existed = std::filesystem::exists(target, ec);
+  if (out->target_existed) {
+    // An existing target must be writable, as if it were truncated in place;
+    // appending nothing leaves it untouched.
+    std::FILE* probe = std::fopen(target.c_str(), "ab");
+    if (probe == nullptr) return false;
+    std::fclose(probe);
+  }
+  for (int n = 0; n < 100; ++n) {
+    std::filesystem::path temp = target;
+    temp += ".tmp" + std::to_string(n);
+    std::FILE* f = std::fopen(temp.c_str(), "wbx");
+    if (f != nullptr) {
+      out->file = f;
+      out->temp = temp;
+      return true;
+    }
+    if (!std::filesystem::exists(temp, ec)) return false;  // not a name clash: cannot create
+  }
+  return false;
+}
+
+void write_bytes(Output* out, const void* bytes, size_t size) {
+  if (out->ok && size > 0 && std::fwrite(bytes, 1, size, out->file) != size) out->ok = false;
+}
+
+void finish_output(Output* out) {
+  if (std::fclose(out->file) != 0) out->ok = false;
+  out->file = nullptr;
+  std::error_code ec;
+  if (out->ok && out->target_existed) {
+    const std::filesystem::file_status st = std::filesystem::status(out->target, ec);
+    if (!ec) std::filesystem::permissions(out->temp, st.permissions(), ec);
+  }
+  if (out->ok && std::rename(out->temp.c_str(), out->target.c_str()) != 0) out->ok = false;
+  if (!out->ok) {
+    std::filesystem::remove(out->temp, ec);
+    fail(kTgaWriteFailed, "Failed to write image file");
+  }
+}
+
+void write_image(const std::string& file_name, const uint8_t (&header)[kHeaderBytes],
+                 std::span<const uint8_t> colour_map, const ImageInfo& info, uint32_t stored_bytes) {
+  Output out;
+  if (!open_output(file_name, &out)) {
+    fail(kTgaCreateFailed, "Failed to create image file");
+    return;
+  }
+  write_bytes(&out, header, kHeaderBytes);
+  write_bytes(&out, colour_map.data(), colour_map.size());
+  const uint32_t width = static_cast<uint32_t>(info.width);
+  const auto bpp = static_cast<uint32_t>(info.bytes_per_pixel);
+  std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[tga_row_capacity(width, stored_bytes)]);
+  if (row == nullptr) out.ok = false;
+  for (int32_t y = info.height - 1; y >= 0 && out.ok; --y) {
+    const uint8_t* pixels = info.pixels + static_cast<size_t>(y) * static_cast<size_t>(info.pitch);
+    write_bytes(&out, row.get(), tga_encode_row(pixels, width, bpp, stored_bytes, row.get()));
+  }
+  write_bytes(&out, kFooter, sizeof kFooter);
+  finish_output(&out);
+}
+
+// Header of a writer: all zero but size and the fields given.
+void base_header(uint8_t (&h)[kHeaderBytes], const ImageInfo& info, uint8_t image_type, uint8_t depth,
+                 uint8_t descriptor) {
+  std::memset(h, 0, kHeaderBytes);
+  h[2] = image_type;
+  put16(h + 12, static_cast<uint32_t>(info.width));
+  put16(h + 14, static_cast<uint32_t>(info.height));
+  h[16] = depth;
+  h[17] = descriptor;
+}
+
+// Checks shared by the writers; false when the status already tells why.
+bool writable_image(const Image* image, int32_t bytes_per_pixel, const char* wrong_depth, ImageInfo* info) {
+  reset_status();
+  if (image == nullptr) {
+    fail(kTgaNoImage, "No image in buffer");
+    return false;
+  }
+  image_info(image, info);
+  if (info->bytes_per_pixel != bytes_per_pixel) {
+    fail(kTgaWrongDepth, wrong_depth);
+    return false;
+  }
+  return true;
+}
+
+bool any_translucent(const ImageInfo& info) {
+  for (int32_t y = 0; y < info.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(info.pixels + static_cast<size_t>(y) * info.pitch);
+    uint32_t all = 0xFFFFFFFFu;
+    for (int32_t x = 0; x < info.width; ++x) all &= row[x];
+    if ((all >> 24) != 0xFF) return true;
+  }
+  return false;
+}
+
+// ----------------------------------------------------------------- reading
+
+enum class Decoding { rle, raw };
+
+struct Format {
+  Decoding decoding;
+  uint32_t stored_bytes;  // per pixel in the file
+  int32_t depth_bits;  // of the result image
+};
+
+// The decoder table, tested in its order; false for anything else.
+bool choose_format(uint8_t depth, uint8_t image_type, bool alpha, uint8_t map_entry_bits, Format* f) {
+  if (depth == 32 && image_type == 10 && alpha) *f = {Decoding::rle, 4, 32};
+  else if (depth == 24 && image_type == 10 && !alpha) *f = {Decoding::rle, 3, 32};
+  else if (depth == 32 && image_type == 2 && alpha) *f = {Decoding::raw, 4, 32};
+  else if (depth == 24 && image_type == 2 && !alpha) *f = {Decoding::raw, 3, 32};
+  else if (depth == 16 && image_type == 10) *f = {Decoding::rle, 2, 16};
+  else if (depth == 16 && image_type == 2) *f = {Decoding::raw, 2, 16};
+  else if (depth == 8 && image_type == 9 && (map_entry_bits == 24 || map_entry_bits == 32))
+    *f = {Decoding::rle, 1, 8};
+  else return false;
+  return true;
+}
+
+// Stored pixel to image pixel, per stored form.
+struct Load32 {
+  using Out = uint32_t;
+  static constexpr uint32_t kBytes = 4;
+  static uint32_t get(const uint8_t* s) {
+    uint32_t v;
+    std::memcpy(&v, s, 4);
+    return v;
+  }
+};
+struct Load24 {
+  using Out = uint32_t;
+  static constexpr uint32_t kBytes = 3;
+  static uint32_t get(const uint8_t* s) {
+    return 0xFF000000u | static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+           (static_cast<uint32_t>(s[2]) << 16);
+  }
+};
+// x-5-5-5 in the file becomes 5-6-5 with the low green bit clear.
+struct Load555 {
+  using Out = uint16_t;
+  static constexpr uint32_t kBytes = 2;
+  static uint16_t get(const uint8_t* s) {
+    const uint32_t v = get16(s);
+    return static_cast<uint16_t>((v & 0x1Fu) | ((v & 0x7FE0u) << 1));
+  }
+};
+struct Load16 {
+  using Out = uint16_t;
+  static constexpr uint32_t kBytes = 2;
+  static uint16_t get(const uint8_t* s) { return get16(s); }
+};
+struct Load8 {
+  using Out = uint8_t;
+  static constexpr uint32_t kBytes = 1;
+  static uint8_t get(const uint8_t* s) { return *s; }
+};
+
+template <typename L>
+void convert_pixels(typename L::Out* dst, const uint8_t* src, uint32_t n) {
+  if constexpr (L::kBytes == sizeof(typename L::Out) && !std::is_same_v<L, Load555>) {
+    std::memcpy(dst, src, static_cast<size_t>(n) * L::kBytes);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) dst[i] = L::get(src + static_cast<size_t>(i) * L::kBytes);
+  }
+}
+
+template <typename L>
+typename L::Out* image_row(const ImageInfo& info, bool bottom_up, uint32_t y) {
+  const uint32_t row = bottom_up ? static_cast<uint32_t>(info.height) - 1 - y : y;
+  return reinterpret_cast<typename L::Out*>(info.pixels + static_cast<size_t>(row) * info.pitch);
+}
+
+// Run-length packets, whose counts carry on from one row to the next. False
+// when the data ends before the image is full.
+template <typename L>
+bool decode_rle(const uint8_t* src, size_t size, const ImageInfo& info, bool bottom_up) {
+  using Out = typename L::Out;
+  const auto width = static_cast<uint32_t>(info.width);
+  size_t pos = 0;
+  uint32_t run = 0;
+  uint32_t raw = 0;
+  Out run_pixel{};
+  for (uint32_t y = 0; y < static_cast<uint32_t>(info.height); ++y) {
+    Out* row = image_row<L>(info, bottom_up, y);
+    uint32_t x = 0;
+    while (x < width) {
+      if (run != 0) {
+        const uint32_t n = std::min(run, width - x);
+        std::fill_n(row + x, n, run_pixel);
+        run -= n;
+        x += n;
+      } else if (raw != 0) {
+        const uint32_t n = std::min(raw, width - x);
+        const size_t bytes = static_cast<size_t>(n) * L::kBytes;
+        if (size - pos < bytes) return false;
+        convert_pixels<L>(row + x, src + pos, n);
+        pos += bytes;
+        raw -= n;
+        x += n;
+      } else {
+        if (pos >= size) return false;
+        const uint8_t header = src[pos++];
+        if (header & 0x80u) {
+          if (size - pos < L::kBytes) return false;
+          run = (header & 0x7Fu) + 1;
+          run_pixel = L::get(src + pos);
+          pos += L::kBytes;
+        } else {
+          raw = header + 1u;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+template <typename L>
+bool decode_raw(const uint8_t* src, size_t size, const ImageInfo& info, bool bottom_up) {
+  const auto width = static_cast<uint32_t>(info.width);
+  const size_t row_bytes = static_cast<size_t>(width) * L::kBytes;
+  if (size / row_bytes < static_cast<size_t>(info.height)) return false;
+  for (uint32_t y = 0; y < static_cast<uint32_t>(info.height); ++y)
+    convert_pixels<L>(image_row<L>(info, bottom_up, y), src + y * row_bytes, width);
+  return true;
+}
+
+bool decode(const Format& f, const uint8_t* src, size_t size, const ImageInfo& info, bool bottom_up) {
+  if (f.decoding == Decoding::raw) {
+    if (f.stored_bytes == 4) return decode_raw<Load32>(src, size, info, bottom_up);
+    if (f.stored_bytes == 3) return decode_raw<Load24>(src, size, info, bottom_up);
+    return decode_raw<Load16>(src, size, info, bottom_up);
+  }
+  switch (f.stored_bytes) {
+    case 4: return decode_rle<Load32>(src, size, info, bottom_up);
+    case 3: return decode_rle<Load24>(src, size, info, bottom_up);
+    case 2: return decode_rle<Load555>(src, size, info, bottom_up);
+    default: return decode_rle<Load8>(src, size, info, bottom_up);
+  }
+}
+
+struct TgaHeader {
+  uint8_t id_length;
+  uint8_t map_type;
+  uint8_t image_type;
+  uint16_t map_first;
+  uint16_t map_length;
+  uint8_t map_entry_bits;
+  uint16_t width;
+  uint16_t height;
+  uint8_t depth;
+  uint8_t descriptor;
+};
+
+TgaHeader parse_header(const uint8_t* h) {
+  return {h[0], h[1], h[2], get16(h + 3), get16(h + 5), h[7], get16(h + 12), get16(h + 14), h[16], h[17]};
+}
+
+uint32_t map_entry_bytes(const TgaHeader& h) { return (h.map_entry_bits + 7u) / 8u; }
+
+size_t pixel_data_offset(const TgaHeader& h) {
+  size_t offset = kHeaderBytes + h.id_length;
+  if (h.map_type != 0) offset += static_cast<size_t>(h.map_length) * map_entry_bytes(h);
+  return offset;
+}
+
+// Entries beyond index 255 have no place in a palette and are dropped.
+void deliver_colour_map(const uint8_t* data, const TgaHeader& h, Palette* palette_out) {
+  if (h.map_type == 0) return;  // the map fields describe nothing
+  const uint32_t step = map_entry_bytes(h);
+  const uint8_t* entry = data + kHeaderBytes + h.id_length;
+  for (uint32_t i = 0; i < h.map_length; ++i, entry += step) {
+    const uint32_t index = h.map_first + i;
+    if (index > 255) break;
+    if (palette_out != nullptr) {
+      std::memcpy(palette_out->data() + 3 * index, entry, 3);
+    } else {
+      palette_set(static_cast<int>(index), entry[2], entry[1], entry[0]);
+    }
+  }
+}
+
+Image* decode_file(const uint8_t* data, size_t size, Palette* palette_out) {
+  if (size < kHeaderBytes) {
+    fail(kTgaTruncated, "Image file is truncated");
+    return nullptr;
+  }
+  const TgaHeader h = parse_header(data);
+  if (h.width > kMaxSide || h.height > kMaxSide) {
+    fail(kTgaTooLarge, "Image is too large");
+    return nullptr;
+  }
+  if (h.descriptor & 0x10u) {
+    fail(kTgaXInverted, "Format not supported: X axis is inverted");
+    return nullptr;
+  }
+  const bool bottom_up = (h.descriptor & 0x20u) == 0;
+  const bool alpha = (h.descriptor & 0x0Fu) != 0;
+  Format format;
+  if (!choose_format(h.depth, h.image_type, alpha, h.map_entry_bits, &format)) {
+    fail(kTgaUnsupported, "Unsupported format");
+    return nullptr;
+  }
+  // Refuse data too short for the image before creating it: raw data needs
+  // every pixel, run-length data at least one packet per 128 pixels.
+  const size_t offset = pixel_data_offset(h);
+  const uint64_t pixels = static_cast<uint64_t>(h.width) * h.height;
+  const uint64_t least =
+      format.decoding == Decoding::raw ? pixels * format.stored_bytes : (pixels + 127) / 128 * (1 + format.stored_bytes);
+  if (offset > size || size - offset < least) {
+    fail(kTgaTruncated, "Image file is truncated");
+    return nullptr;
+  }
+  Image* image = pixels == 0 ? nullptr : image_create(h.width, h.height, 0, format.depth_bits, true);
+  if (image == nullptr) {
+    fail(kTgaNoImageCreated, "Could not create image");
+    return nullptr;
+  }
+  ImageInfo info;
+  image_info(image, &info);
+  if (!decode(format, data + offset, size - offset, info, bottom_up)) {
+    image_destroy(image);
+    fail(kTgaTruncated, "Image file is truncated");
+    return nullptr;
+  }
+  if (h.depth == 8) deliver_colour_map(data, h, palette_out);
+  return image;
+}
+
+// The most bytes a file of this header can need: its pixel data offset plus
+// every pixel in a packet of its own at the widest stored form.
+uint64_t useful_file_bytes(const TgaHeader& h) {
+  return pixel_data_offset(h) + static_cast<uint64_t>(h.width) * h.height * 5;
+}
+
+}  // namespace
+
+size_t tga_row_capacity(uint32_t width, uint32_t stored_bytes) {
+  return static_cast<size_t>(width) * (stored_bytes + 1) + 4;
+}
+
+size_t tga_encode_row(const uint8_t* row, uint32_t width, uint32_t image_bytes, uint32_t stored_bytes,
+                      uint8_t* out) {
+  if (image_bytes == 4) {
+    const auto* p = reinterpret_cast<const uint32_t*>(row);
+    return stored_bytes == 3 ? encode_row<uint32_t, 3>(p, width, out) : encode_row<uint32_t, 4>(p, width, out);
+  }
+  if (image_bytes == 2) return encode_row<uint16_t, 2>(reinterpret_cast<const uint16_t*>(row), width, out);
+  return encode_row<uint8_t, 1>(row, width, out);
+}
+
+void tga_save32(const std::string& file_name, const Image* image) {
+  ImageInfo info;
+  if (!writable_image(image, 4, "Not a 32bit image. Unsupported", &info)) return;
+  const bool alpha = any_translucent(info);
+  uint8_t header[kHeaderBytes];
+  base_header(header, info, 10, alpha ? 32 : 24, alpha ? 8 : 0);
+  write_image(file_name, header, {}, info, alpha ? 4 : 3);
+}
+
 void tga_save(const std::string& file_name, const Image* image) { tga_save32(file_name, image); }
+
+void tga_save16(const std::string& file_name, const Image* image) {
+  ImageInfo info;
+  if (!writable_image(image, 2, "Not a 16bit image. Unsupported", &info)) return;
+  uint8_t header[kHeaderBytes];
+  base_header(header, info, 10, 16, 0);
+  write_image(file_name, header, {}, info, 2);
+}
+
+void tga_save8(const std::string& file_name, const Image* image, std::span<const uint8_t> palette) {
+  ImageInfo info;
+  if (!writable_image(image, 1, "Not a 8bit image. Unsupported", &info)) return;
+  Palette display;
+  std::span<const uint8_t> map;
+  if (palette.empty()) {
+    for (int i = 0; i < 256; ++i) palette_get(i, &display[3 * i + 2], &display[3 * i + 1], &display[3 * i]);
+    map = display;
+  } else {
+    map = palette.first(std::min<size_t>(palette.size() / 3, 65535) * 3);
+  }
+  uint8_t header[kHeaderBytes];
+  base_header(header, info, 9, 8, 0);
+  header[1] = 1;
+  put16(header + 5, static_cast<uint32_t>(map.size() / 3));
+  header[7] = 24;
+  write_image(file_name, header, map, info, 1);
+}
+
+Image* tga_load_from_bytes(const uint8_t* data, size_t size, Palette* palette_out) {
+  reset_status();
+  return decode_file(data, size, palette_out);
+}
+
+Image* tga_load(const std::string& file_name, Palette* palette_out) {
+  reset_status();
+  std::error_code ec;
+  std::FILE* f = std::fopen(file_name.c_str(), "rb");
+  if (f == nullptr) {
+    if (std::filesystem::exists(file_name, ec)) {
+      fail(kTgaReadFailed, "Failed to read image file");
+    } else {
+      fail(kTgaNotFound, "File not found");
+    }
+    return nullptr;
+  }
+  uint8_t head[kHeaderBytes];
+  const size_t got = std::fread(head, 1, kHeaderBytes, f);
+  long file_size = -1;
+  if (std::ferror(f) == 0 && std::fseek(f, 0, SEEK_END) == 0) file_size = std::ftell(f);
+  if (file_size < 0 || std::fseek(f, static_cast<long>(got), SEEK_SET) != 0) {
+    std::fclose(f);
+    fail(kTgaReadFailed, "Failed to read image file");
+    return nullptr;
+  }
+  if (got < kHeaderBytes) {
+    std::fclose(f);
+    fail(kTgaTruncated, "Image file is truncated");
+    return nullptr;
+  }
+  const TgaHeader h = parse_header(head);
+  if (h.width > kMaxSide || h.height > kMaxSide) {
+    std::fclose(f);
+    fail(kTgaTooLarge, "Image is too large");
+    return nullptr;
+  }
+  // Trailing bytes beyond what any pixel data could need are never read.
+  const auto size = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(file_size), useful_file_bytes(h)));
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
+  if (buffer == nullptr) {
+    std::fclose(f);
+    fail(kTgaNoBuffer, "Could not allocate a buffer to decompress image");
+    return nullptr;
+  }
+  std::memcpy(buffer.get(), head, kHeaderBytes);
+  const size_t rest = size - kHeaderBytes;
+  const bool read_ok = std::fread(buffer.get() + kHeaderBytes, 1, rest, f) == rest;
+  std::fclose(f);
+  if (!read_ok) {
+    fail(kTgaReadFailed, "Failed to read image file");
+    return nullptr;
+  }
+  return decode_file(buffer.get(), size, palette_out);
+}
