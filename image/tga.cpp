@@ -9,6 +9,10 @@
 #include <system_error>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 TgaStatus tga_status;
 
 namespace {
@@ -37,22 +41,76 @@ void put16(uint8_t* p, uint32_t v) {
 
 // ---------------------------------------------------------------- encoding
 
-// Length of the run of pixels equal to v starting at p[from], stopping at end.
+// One bit per pixel of a window of the row: set when the pixel equals its
+// right-hand neighbour. Packets are then found by bit scans instead of pixel
+// compares; a packet needs at most 128 bits past its start.
+constexpr uint32_t kWindow = 4096;
+
+struct PairBits {
+  uint64_t word[kWindow / 64 + 1];  // one more, always zero, for reads past the end
+  uint32_t base;  // first pixel of the window
+  uint32_t end;  // one past its last
+};
+
 template <typename P>
-uint32_t run_end(const P* p, uint32_t from, uint32_t end, P v) {
-  uint32_t e = from;
-  while (e < end && p[e] == v) ++e;
-  return e;
+void build_pair_bits(const P* p, uint32_t width, uint32_t base, PairBits* bits) {
+  bits->base = base;
+  bits->end = std::min(width, base + kWindow);
+  const uint32_t words = (bits->end - base + 63) / 64;
+  for (uint32_t w = 0; w < words; ++w) {
+    const uint32_t first = base + 64 * w;
+    const uint32_t stop = std::min(bits->end, first + 64);
+    uint64_t acc = 0;
+    uint32_t i = first;
+#if defined(__SSE2__)
+    if constexpr (sizeof(P) == 4) {
+      // Pixels i.. against i+1.., all inside the row: sixteen, then four at a time.
+      auto pairs4 = [&](uint32_t at) {
+        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1)));
+      };
+      for (; i + 16 < width && i + 16 <= stop; i += 16) {
+        const __m128i lo = _mm_packs_epi32(pairs4(i), pairs4(i + 4));
+        const __m128i hi = _mm_packs_epi32(pairs4(i + 8), pairs4(i + 12));
+        acc |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))))
+               << (i - first);
+      }
+      for (; i + 4 < width && i + 4 <= stop; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        acc |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)))) << (i - first);
+      }
+    }
+#endif
+    for (; i < stop; ++i)
+      if (i + 1 < width && p[i] == p[i + 1]) acc |= uint64_t{1} << (i - first);
+    bits->word[w] = acc;
+  }
+  bits->word[words] = 0;
 }
 
-// First e in [from, end) that opens a pair of equal neighbours (e + 1 < width),
-// else end.
-template <typename P>
-uint32_t raw_end(const P* p, uint32_t from, uint32_t end, uint32_t width) {
-  uint32_t e = from;
-  const uint32_t pair_limit = std::min(end, width - 1);
-  while (e < pair_limit && p[e] != p[e + 1]) ++e;
-  return e < pair_limit ? e : end;
+// The 64 bits from pixel x on, zero past the window.
+inline uint64_t bits_from(const PairBits& bits, uint32_t x) {
+  const uint32_t i = x - bits.base;
+  const uint32_t s = i & 63;
+  return (bits.word[i >> 6] >> s) | ((bits.word[(i >> 6) + 1] << 1) << (63 - s));
+}
+
+// First pixel in [from, limit) whose bit is `want`, else limit; limit lies
+// within the window.
+template <bool kWant>
+uint32_t first_bit(const PairBits& bits, uint32_t from, uint32_t limit) {
+  const uint32_t stop = limit - bits.base;
+  uint32_t i = from - bits.base;
+  while (i < stop) {
+    const uint64_t w = (kWant ? bits.word[i >> 6] : ~bits.word[i >> 6]) >> (i & 63);
+    if (w != 0) {
+      const uint32_t at = i + static_cast<uint32_t>(__builtin_ctzll(w));
+      return at < stop ? at + bits.base : limit;
+    }
+    i = (i | 63) + 1;
+  }
+  return limit;
 }
 
 template <typename P, uint32_t kStored>
@@ -70,17 +128,34 @@ inline uint8_t* put_pixel(uint8_t* o, P v) {
 template <typename P, uint32_t kStored>
 size_t encode_row(const P* p, uint32_t width, uint8_t* out) {
   uint8_t* o = out;
+  PairBits bits;
+  build_pair_bits(p, width, 0, &bits);
   uint32_t x = 0;
   while (x < width) {
+    if (x + 128 > bits.end && bits.end < width) build_pair_bits(p, width, x, &bits);
     const uint32_t limit = std::min(width, x + 128);
-    if (x + 1 < width && p[x] == p[x + 1]) {
-      const P v = p[x];
-      const uint32_t e = run_end(p, x + 2, limit, v);
+    const uint64_t from_x = bits_from(bits, x);
+    if (from_x & 1u) {
+      // A run: equal neighbours up to the first pixel unlike its successor.
+      uint32_t e;
+      if (~from_x != 0) {
+        e = std::min(limit, x + static_cast<uint32_t>(__builtin_ctzll(~from_x)) + 1);
+      } else {
+        const uint32_t last = x + 64 < limit ? first_bit<false>(bits, x + 64, limit) : limit;
+        e = last < limit ? last + 1 : limit;
+      }
       *o++ = static_cast<uint8_t>(127 + (e - x));
-      o = put_pixel<P, kStored>(o, v);
+      o = put_pixel<P, kStored>(o, p[x]);
       x = e;
     } else {
-      const uint32_t e = raw_end(p, x + 1, limit, width);
+      // Raw up to the start of the next pair of equal neighbours.
+      const uint64_t pairs = from_x & ~uint64_t{1};
+      uint32_t e;
+      if (pairs != 0) {
+        e = std::min(limit, x + static_cast<uint32_t>(__builtin_ctzll(pairs)));
+      } else {
+        e = x + 64 < limit ? first_bit<true>(bits, x + 64, limit) : limit;
+      }
       const uint32_t n = e - x;
       *o++ = static_cast<uint8_t>(n - 1);
       if constexpr (kStored == sizeof(P)) {

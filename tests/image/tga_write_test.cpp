@@ -145,7 +145,8 @@ TEST(TgaEncodeRow, MatchesTheStateMachineOnRandomRows) {
   const Form forms[] = {{4, 4, 0xFFFFFFFFu}, {4, 3, 0x00FFFFFFu}, {2, 2, 0xFFFFu}, {1, 1, 0xFFu}};
   for (const Form& f : forms) {
     for (int trial = 0; trial < 400; ++trial) {
-      const size_t w = 1 + rng() % 420;
+      // Some rows wider than the encoder's 4096-pixel scan window.
+      const size_t w = trial % 50 == 0 ? 4000 + rng() % 5000 : 1 + rng() % 420;
       const uint32_t alphabet = 1 + rng() % 4;
       std::vector<uint32_t> row(w);
       const uint32_t alpha = f.stored == 3 ? 0xFF000000u : 0;
