@@ -41,76 +41,52 @@ void put16(uint8_t* p, uint32_t v) {
 
 // ---------------------------------------------------------------- encoding
 
-// One bit per pixel of a window of the row: set when the pixel equals its
-// right-hand neighbour. Packets are then found by bit scans instead of pixel
-// compares; a packet needs at most 128 bits past its start.
-constexpr uint32_t kWindow = 4096;
+// The widest row a file can hold; one bit per pixel of it fits on the stack.
+constexpr uint32_t kMaxRow = 65535;
+constexpr uint32_t kRowWords = (kMaxRow + 63) / 64;
 
-struct PairBits {
-  uint64_t word[kWindow / 64 + 1];  // one more, always zero, for reads past the end
-  uint32_t base;  // first pixel of the window
-  uint32_t end;  // one past its last
-};
-
+// Bit i of the row's words: pixel i equals pixel i + 1 (never for the last).
 template <typename P>
-void build_pair_bits(const P* p, uint32_t width, uint32_t base, PairBits* bits) {
-  bits->base = base;
-  bits->end = std::min(width, base + kWindow);
-  const uint32_t words = (bits->end - base + 63) / 64;
-  for (uint32_t w = 0; w < words; ++w) {
-    const uint32_t first = base + 64 * w;
-    const uint32_t stop = std::min(bits->end, first + 64);
-    uint64_t acc = 0;
-    uint32_t i = first;
+void equal_neighbours(const P* p, uint32_t width, uint64_t* words) {
+  const uint32_t count = (width + 63) / 64;
+  uint32_t w = 0;
 #if defined(__SSE2__)
-    if constexpr (sizeof(P) == 4) {
-      // Pixels i.. against i+1.., all inside the row: sixteen, then four at a time.
-      auto pairs4 = [&](uint32_t at) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1)));
-      };
-      for (; i + 16 < width && i + 16 <= stop; i += 16) {
-        const __m128i lo = _mm_packs_epi32(pairs4(i), pairs4(i + 4));
-        const __m128i hi = _mm_packs_epi32(pairs4(i + 8), pairs4(i + 12));
-        acc |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))))
-               << (i - first);
-      }
-      for (; i + 4 < width && i + 4 <= stop; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        acc |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b)))) << (i - first);
-      }
+  if constexpr (sizeof(P) == 4) {
+    auto pairs4 = [&](uint32_t at) {
+      return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1)));
+    };
+    auto pairs16 = [&](uint32_t at) {
+      const __m128i lo = _mm_packs_epi32(pairs4(at), pairs4(at + 4));
+      const __m128i hi = _mm_packs_epi32(pairs4(at + 8), pairs4(at + 12));
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    };
+    // Whole words whose pixel 64 still lies in the row.
+    for (; 64 * w + 64 < width; ++w) {
+      const uint32_t at = 64 * w;
+      words[w] = pairs16(at) | pairs16(at + 16) << 16 | pairs16(at + 32) << 32 | pairs16(at + 48) << 48;
     }
+    if (w < count) {
+      // The last word: as far as pixel i + 16 (then i + 4) lies in the row.
+      const uint32_t first = 64 * w;
+      uint64_t acc = 0;
+      uint32_t i = first;
+      for (; i + 16 < width; i += 16) acc |= pairs16(i) << (i - first);
+      for (; i + 4 < width; i += 4)
+        acc |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(pairs4(i)))) << (i - first);
+      for (; i + 1 < width; ++i) acc |= static_cast<uint64_t>(p[i] == p[i + 1]) << (i - first);
+      words[w] = acc;
+      return;
+    }
+  }
 #endif
-    for (; i < stop; ++i)
-      if (i + 1 < width && p[i] == p[i + 1]) acc |= uint64_t{1} << (i - first);
-    bits->word[w] = acc;
+  for (; w < count; ++w) {
+    const uint32_t first = 64 * w;
+    const uint32_t stop = std::min(width - 1, first + 64);
+    uint64_t acc = 0;
+    for (uint32_t i = first; i < stop; ++i) acc |= static_cast<uint64_t>(p[i] == p[i + 1]) << (i - first);
+    words[w] = acc;
   }
-  bits->word[words] = 0;
-}
-
-// The 64 bits from pixel x on, zero past the window.
-inline uint64_t bits_from(const PairBits& bits, uint32_t x) {
-  const uint32_t i = x - bits.base;
-  const uint32_t s = i & 63;
-  return (bits.word[i >> 6] >> s) | ((bits.word[(i >> 6) + 1] << 1) << (63 - s));
-}
-
-// First pixel in [from, limit) whose bit is `want`, else limit; limit lies
-// within the window.
-template <bool kWant>
-uint32_t first_bit(const PairBits& bits, uint32_t from, uint32_t limit) {
-  const uint32_t stop = limit - bits.base;
-  uint32_t i = from - bits.base;
-  while (i < stop) {
-    const uint64_t w = (kWant ? bits.word[i >> 6] : ~bits.word[i >> 6]) >> (i & 63);
-    if (w != 0) {
-      const uint32_t at = i + static_cast<uint32_t>(__builtin_ctzll(w));
-      return at < stop ? at + bits.base : limit;
-    }
-    i = (i | 63) + 1;
-  }
-  return limit;
 }
 
 template <typename P, uint32_t kStored>
@@ -123,50 +99,83 @@ inline uint8_t* put_pixel(uint8_t* o, P v) {
   return o + kStored;
 }
 
-// A packet never exceeds 128 pixels or the row; a run opens only on two equal
-// neighbours and a raw packet ends where such a pair begins.
+template <typename P, uint32_t kStored>
+inline uint8_t* put_raw(uint8_t* o, const P* p, uint32_t from, uint32_t n) {
+  *o++ = static_cast<uint8_t>(n - 1);
+  if constexpr (kStored == sizeof(P)) {
+    // Short copies in 16-byte pieces; a library call costs more than they do.
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(p + from);
+    const size_t bytes = static_cast<size_t>(n) * kStored;
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) std::memcpy(o + i, src + i, 16);
+    for (; i < bytes; i += kStored) std::memcpy(o + i, src + i, kStored);
+    return o + bytes;
+  } else {
+    for (uint32_t i = from; i < from + n; ++i) o = put_pixel<P, kStored>(o, p[i]);
+    return o;
+  }
+}
+
+// Packets, one pixel at a time: a run opens on two equal neighbours and ends
+// at the first pixel unlike its successor or after 128; a raw packet ends
+// where such a pair begins or after 128. Without the limit the row falls into
+// maximal stretches, which begin where the neighbour bits step from 0 to 1
+// and right after a run's last pixel; they are found a word of bits at a time.
+// The limit only cuts stretches into 128-pixel packets, except that a run
+// cut with one pixel left leaves that pixel to open the next raw packet.
 template <typename P, uint32_t kStored>
 size_t encode_row(const P* p, uint32_t width, uint8_t* out) {
+  if (width == 0) return 0;
+  uint64_t words[kRowWords + 1];
+  words[0] = 0;
+  equal_neighbours(p, width, words);
   uint8_t* o = out;
-  PairBits bits;
-  build_pair_bits(p, width, 0, &bits);
-  uint32_t x = 0;
-  while (x < width) {
-    if (x + 128 > bits.end && bits.end < width) build_pair_bits(p, width, x, &bits);
-    const uint32_t limit = std::min(width, x + 128);
-    const uint64_t from_x = bits_from(bits, x);
-    if (from_x & 1u) {
-      // A run: equal neighbours up to the first pixel unlike its successor.
-      uint32_t e;
-      if (~from_x != 0) {
-        e = std::min(limit, x + static_cast<uint32_t>(__builtin_ctzll(~from_x)) + 1);
-      } else {
-        const uint32_t last = x + 64 < limit ? first_bit<false>(bits, x + 64, limit) : limit;
-        e = last < limit ? last + 1 : limit;
+  bool pending = false;  // a run's one leftover pixel, just before `start`
+  auto stretch = [&](uint32_t start, uint32_t end, bool run) {
+    uint32_t n = end - start;
+    if (run) {
+      if (pending) o = put_raw<P, kStored>(o, p, start - 1, 1);
+      pending = false;
+      const P v = p[start];
+      for (; n > 128; n -= 128) {
+        *o++ = 0xFF;
+        o = put_pixel<P, kStored>(o, v);
       }
-      *o++ = static_cast<uint8_t>(127 + (e - x));
-      o = put_pixel<P, kStored>(o, p[x]);
-      x = e;
+      if (n >= 2) {
+        *o++ = static_cast<uint8_t>(127 + n);
+        o = put_pixel<P, kStored>(o, v);
+      } else {
+        pending = n == 1;
+      }
     } else {
-      // Raw up to the start of the next pair of equal neighbours.
-      const uint64_t pairs = from_x & ~uint64_t{1};
-      uint32_t e;
-      if (pairs != 0) {
-        e = std::min(limit, x + static_cast<uint32_t>(__builtin_ctzll(pairs)));
-      } else {
-        e = x + 64 < limit ? first_bit<true>(bits, x + 64, limit) : limit;
-      }
-      const uint32_t n = e - x;
-      *o++ = static_cast<uint8_t>(n - 1);
-      if constexpr (kStored == sizeof(P)) {
-        std::memcpy(o, p + x, static_cast<size_t>(n) * kStored);
-        o += static_cast<size_t>(n) * kStored;
-      } else {
-        for (uint32_t i = x; i < e; ++i) o = put_pixel<P, kStored>(o, p[i]);
-      }
-      x = e;
+      if (pending) --start, ++n;
+      pending = false;
+      for (; n > 128; n -= 128, start += 128) o = put_raw<P, kStored>(o, p, start, 128);
+      o = put_raw<P, kStored>(o, p, start, n);
     }
+  };
+  const uint32_t count = (width + 63) / 64;
+  uint32_t start = 0;
+  bool start_runs = words[0] & 1u;
+  uint64_t before = 0;  // the previous word
+  for (uint32_t w = 0; w < count; ++w) {
+    const uint64_t b = words[w];
+    const uint64_t b1 = (b << 1) | (before >> 63);  // bit i: pixel i - 1 equals pixel i
+    const uint64_t b2 = (b << 2) | (before >> 62);
+    uint64_t starts = ~b1 & (b | b2);
+    if (w == 0) starts &= ~uint64_t{1};
+    if (w == count - 1 && (width & 63) != 0) starts &= (uint64_t{1} << (width & 63)) - 1;
+    while (starts != 0) {
+      const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(starts));
+      starts &= starts - 1;
+      stretch(start, 64 * w + bit, start_runs);
+      start = 64 * w + bit;
+      start_runs = (b >> bit) & 1u;
+    }
+    before = b;
   }
+  stretch(start, width, start_runs);
+  if (pending) o = put_raw<P, kStored>(o, p, width - 1, 1);
   return static_cast<size_t>(o - out);
 }
 
@@ -273,6 +282,10 @@ bool writable_image(const Image* image, int32_t bytes_per_pixel, const char* wro
   image_info(image, info);
   if (info->bytes_per_pixel != bytes_per_pixel) {
     fail(kTgaWrongDepth, wrong_depth);
+    return false;
+  }
+  if (static_cast<uint32_t>(info->width) > kMaxRow || static_cast<uint32_t>(info->height) > kMaxRow) {
+    fail(kTgaTooWide, "Image is too large for a TGA file");
     return false;
   }
   return true;
@@ -535,6 +548,7 @@ size_t tga_row_capacity(uint32_t width, uint32_t stored_bytes) {
 
 size_t tga_encode_row(const uint8_t* row, uint32_t width, uint32_t image_bytes, uint32_t stored_bytes,
                       uint8_t* out) {
+  if (width == 0 || width > kMaxRow) return 0;
   if (image_bytes == 4) {
     const auto* p = reinterpret_cast<const uint32_t*>(row);
     return stored_bytes == 3 ? encode_row<uint32_t, 3>(p, width, out) : encode_row<uint32_t, 4>(p, width, out);

@@ -31,6 +31,8 @@ using Palette = std::array<uint8_t, 768>;
 //   104 "Failed to write image file"                 a write, the close or the final rename
 //                                                    failed; no partial file is left and an
 //                                                    old file of that name is kept
+//   105 "Image is too large for a TGA file"          width or height above 65535, which the
+//                                                    header cannot hold; no file touched
 //   201 "File not found"                             tga_load, no such file
 //   202 "Image is too large"                         width or height above 8192
 //   203 "Format not supported: X axis is inverted"   descriptor bit 4 set
@@ -48,6 +50,7 @@ inline constexpr int16_t kTgaNoImage = 101;
 inline constexpr int16_t kTgaWrongDepth = 102;
 inline constexpr int16_t kTgaCreateFailed = 103;
 inline constexpr int16_t kTgaWriteFailed = 104;
+inline constexpr int16_t kTgaTooWide = 105;
 inline constexpr int16_t kTgaNotFound = 201;
 inline constexpr int16_t kTgaTooLarge = 202;
 inline constexpr int16_t kTgaXInverted = 203;
@@ -77,7 +80,8 @@ Image* tga_load_from_bytes(const uint8_t* data, size_t size, Palette* palette_ou
 // Run-length encoding of one row of `width` pixels of `image_bytes` bytes each
 // (1, 2 or 4), stored as `stored_bytes` per pixel (the same, or 3 for a 4-byte
 // image written as 24 bits). `out` must hold tga_row_capacity bytes; returns
-// the number of bytes written. No packet crosses the end of the row.
+// the number of bytes written. No packet crosses the end of the row. Width
+// must be 1 to 65535, else nothing is written and 0 returned.
 size_t tga_row_capacity(uint32_t width, uint32_t stored_bytes);
 size_t tga_encode_row(const uint8_t* row, uint32_t width, uint32_t image_bytes, uint32_t stored_bytes,
                       uint8_t* out);
