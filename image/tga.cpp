@@ -363,10 +363,36 @@ struct Load8 {
   static uint8_t get(const uint8_t* s) { return *s; }
 };
 
+// Copies of at most a packet: 16-byte pieces, the last one overlapping, so
+// short packets cost no library call and no byte loop.
+template <typename Out>
+inline void fill_pixels(Out* dst, uint32_t n, Out v) {
+  constexpr uint32_t kPer = 16 / sizeof(Out);
+  if (n >= kPer) {
+    Out pattern[kPer];
+    std::fill_n(pattern, kPer, v);
+    uint32_t i = 0;
+    for (; i + kPer <= n; i += kPer) std::memcpy(dst + i, pattern, 16);
+    std::memcpy(dst + n - kPer, pattern, 16);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) dst[i] = v;
+  }
+}
+
+inline void copy_bytes(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(dst + i, src + i, 16);
+    std::memcpy(dst + n - 16, src + n - 16, 16);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
 template <typename L>
 void convert_pixels(typename L::Out* dst, const uint8_t* src, uint32_t n) {
   if constexpr (L::kBytes == sizeof(typename L::Out) && !std::is_same_v<L, Load555>) {
-    std::memcpy(dst, src, static_cast<size_t>(n) * L::kBytes);
+    copy_bytes(reinterpret_cast<uint8_t*>(dst), src, static_cast<size_t>(n) * L::kBytes);
   } else {
     for (uint32_t i = 0; i < n; ++i) dst[i] = L::get(src + static_cast<size_t>(i) * L::kBytes);
   }
@@ -385,38 +411,46 @@ bool decode_rle(const uint8_t* src, size_t size, const ImageInfo& info, bool bot
   using Out = typename L::Out;
   const auto width = static_cast<uint32_t>(info.width);
   size_t pos = 0;
-  uint32_t run = 0;
-  uint32_t raw = 0;
+  uint32_t run = 0;  // pixels of the current run packet still to write
+  uint32_t raw = 0;  // pixels of the current raw packet still to read
   Out run_pixel{};
   for (uint32_t y = 0; y < static_cast<uint32_t>(info.height); ++y) {
     Out* row = image_row<L>(info, bottom_up, y);
     uint32_t x = 0;
+    // A packet carried over from the row before.
+    if (run != 0) {
+      const uint32_t n = std::min(run, width);
+      fill_pixels(row, n, run_pixel);
+      run -= n;
+      x = n;
+    } else if (raw != 0) {
+      const uint32_t n = std::min(raw, width);
+      const size_t bytes = static_cast<size_t>(n) * L::kBytes;
+      if (size - pos < bytes) return false;
+      convert_pixels<L>(row, src + pos, n);
+      pos += bytes;
+      raw -= n;
+      x = n;
+    }
     while (x < width) {
-      if (run != 0) {
-        const uint32_t n = std::min(run, width - x);
-        std::fill_n(row + x, n, run_pixel);
-        run -= n;
-        x += n;
-      } else if (raw != 0) {
-        const uint32_t n = std::min(raw, width - x);
+      if (pos >= size) return false;
+      const uint32_t header = src[pos++];
+      const uint32_t count = (header & 0x7Fu) + 1;
+      const uint32_t n = std::min(count, width - x);
+      if (header & 0x80u) {
+        if (size - pos < L::kBytes) return false;
+        run_pixel = L::get(src + pos);
+        pos += L::kBytes;
+        fill_pixels(row + x, n, run_pixel);
+        run = count - n;
+      } else {
         const size_t bytes = static_cast<size_t>(n) * L::kBytes;
         if (size - pos < bytes) return false;
         convert_pixels<L>(row + x, src + pos, n);
         pos += bytes;
-        raw -= n;
-        x += n;
-      } else {
-        if (pos >= size) return false;
-        const uint8_t header = src[pos++];
-        if (header & 0x80u) {
-          if (size - pos < L::kBytes) return false;
-          run = (header & 0x7Fu) + 1;
-          run_pixel = L::get(src + pos);
-          pos += L::kBytes;
-        } else {
-          raw = header + 1u;
-        }
+        raw = count - n;
       }
+      x += n;
     }
   }
   return true;

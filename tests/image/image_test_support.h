@@ -91,31 +91,38 @@ struct TgaFile {
 };
 
 inline std::vector<uint8_t> tga_bytes(const TgaFile& f) {
-  std::vector<uint8_t> b = {static_cast<uint8_t>(f.id.size()),
-                            f.map_type,
-                            f.image_type,
-                            static_cast<uint8_t>(f.map_first),
-                            static_cast<uint8_t>(f.map_first >> 8),
-                            static_cast<uint8_t>(f.map_length),
-                            static_cast<uint8_t>(f.map_length >> 8),
-                            f.map_bits,
-                            0,
-                            0,
-                            0,
-                            0,
-                            static_cast<uint8_t>(f.width),
-                            static_cast<uint8_t>(f.width >> 8),
-                            static_cast<uint8_t>(f.height),
-                            static_cast<uint8_t>(f.height >> 8),
-                            f.depth,
-                            f.descriptor};
-  b.insert(b.end(), f.id.begin(), f.id.end());
-  b.insert(b.end(), f.map.begin(), f.map.end());
-  b.insert(b.end(), f.data.begin(), f.data.end());
+  const uint8_t header[18] = {static_cast<uint8_t>(f.id.size()),
+                              f.map_type,
+                              f.image_type,
+                              static_cast<uint8_t>(f.map_first),
+                              static_cast<uint8_t>(f.map_first >> 8),
+                              static_cast<uint8_t>(f.map_length),
+                              static_cast<uint8_t>(f.map_length >> 8),
+                              f.map_bits,
+                              0,
+                              0,
+                              0,
+                              0,
+                              static_cast<uint8_t>(f.width),
+                              static_cast<uint8_t>(f.width >> 8),
+                              static_cast<uint8_t>(f.height),
+                              static_cast<uint8_t>(f.height >> 8),
+                              f.depth,
+                              f.descriptor};
+  static const char kSignature[] = "TRUEVISION-XFILE.";  // with its zero byte: 18
+  std::vector<uint8_t> b(18 + f.id.size() + f.map.size() + f.data.size() + (f.footer ? 26 : 0), 0);
+  uint8_t* o = b.data();
+  auto append = [&](const void* bytes, size_t n) {
+    if (n != 0) std::memcpy(o, bytes, n);
+    o += n;
+  };
+  append(header, 18);
+  append(f.id.data(), f.id.size());
+  append(f.map.data(), f.map.size());
+  append(f.data.data(), f.data.size());
   if (f.footer) {
-    static const char kSig[] = "TRUEVISION-XFILE.";
-    b.insert(b.end(), 8, 0);
-    b.insert(b.end(), kSig, kSig + 18);  // with its zero byte
+    o += 8;
+    append(kSignature, 18);
   }
   return b;
 }

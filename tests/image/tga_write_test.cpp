@@ -256,6 +256,9 @@ TEST_F(TgaWrite, RefusalsLeaveAnExistingFileAlone) {
   Image* i8 = own(image_create(2, 2, 0, 8, false));
   Image* i16 = own(image_create(2, 2, 0, 16, false));
   Image* i32 = own(image_create(2, 2, 0, 32, false));
+  // Sizes a TGA header cannot hold.
+  Image* too_wide = own(image_create(65536, 1, 0, 32, false));
+  Image* too_high = own(image_create(1, 65536, 0, 8, false));
   struct Case {
     const char* name;
     std::function<void()> save;
@@ -271,6 +274,8 @@ TEST_F(TgaWrite, RefusalsLeaveAnExistingFileAlone) {
       {"save of 16", [&] { tga_save(file, i16); }, 102, "Not a 32bit image. Unsupported"},
       {"16 of 32", [&] { tga_save16(file, i32); }, 102, "Not a 16bit image. Unsupported"},
       {"8 of 32", [&] { tga_save8(file, i32, {}); }, 102, "Not a 8bit image. Unsupported"},
+      {"65536 wide", [&] { tga_save32(file, too_wide); }, 105, "Image is too large for a TGA file"},
+      {"65536 high", [&] { tga_save8(file, too_high, {}); }, 105, "Image is too large for a TGA file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
