@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Source of the expected depth, with its header read; false for anything else.
@@ -32,25 +36,50 @@ Image* create_like(const ImageInfo& src, uint32_t fill, int32_t depth_bits, Imag
 // The palette as three planes of 16-bit values, so the 256 distances of a
 // colour are computed side by side.
 struct PalettePlanes {
-  alignas(32) uint16_t blue[256];
-  alignas(32) uint16_t green[256];
-  alignas(32) uint16_t red[256];
+  alignas(16) int16_t blue[256];
+  alignas(16) int16_t green[256];
+  alignas(16) int16_t red[256];
 };
-
-uint16_t diff(uint16_t a, uint16_t b) { return a > b ? a - b : b - a; }
 
 // The same entry as the plain scan: the smallest distance, then the first
 // index holding it.
-uint8_t nearest_by_planes(const PalettePlanes& planes, uint16_t blue, uint16_t green, uint16_t red) {
-  alignas(32) uint16_t distance[256];
-  for (int k = 0; k < 256; ++k)
-    distance[k] = static_cast<uint16_t>(diff(planes.blue[k], blue) + diff(planes.green[k], green) +
-                                        diff(planes.red[k], red));
-  uint16_t best = 800;
-  for (int k = 0; k < 256; ++k) best = distance[k] < best ? distance[k] : best;
+uint8_t nearest_by_planes(const PalettePlanes& planes, int16_t blue, int16_t green, int16_t red) {
+#if defined(__SSE2__)
+  const __m128i vb = _mm_set1_epi16(blue);
+  const __m128i vg = _mm_set1_epi16(green);
+  const __m128i vr = _mm_set1_epi16(red);
+  const __m128i zero = _mm_setzero_si128();
+  auto distance = [&](const int16_t* plane, __m128i v, int c) {
+    const __m128i d = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(plane + 8 * c)), v);
+    return _mm_max_epi16(d, _mm_sub_epi16(zero, d));
+  };
+  __m128i d[32];
+  __m128i best = _mm_set1_epi16(800);
+  for (int c = 0; c < 32; ++c) {
+    d[c] = _mm_add_epi16(_mm_add_epi16(distance(planes.blue, vb, c), distance(planes.green, vg, c)),
+                         distance(planes.red, vr, c));
+    best = _mm_min_epi16(best, d[c]);
+  }
+  best = _mm_min_epi16(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+  best = _mm_min_epi16(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+  best = _mm_min_epi16(best, _mm_shufflelo_epi16(best, _MM_SHUFFLE(2, 3, 0, 1)));
+  best = _mm_set1_epi16(static_cast<int16_t>(_mm_cvtsi128_si32(best)));
+  for (int c = 0;; ++c) {
+    const int m = _mm_movemask_epi8(_mm_cmpeq_epi16(d[c], best));
+    if (m != 0) return static_cast<uint8_t>(8 * c + __builtin_ctz(static_cast<unsigned>(m)) / 2);
+  }
+#else
+  int16_t distance[256];
+  int16_t best = 800;
+  for (int k = 0; k < 256; ++k) {
+    distance[k] = static_cast<int16_t>(std::abs(planes.blue[k] - blue) + std::abs(planes.green[k] - green) +
+                                       std::abs(planes.red[k] - red));
+    best = distance[k] < best ? distance[k] : best;
+  }
   int k = 0;
   while (distance[k] != best) ++k;
   return static_cast<uint8_t>(k);
+#endif
 }
 
 // Colours already matched, keyed by their 24 bits; a memo of the scan, so its
@@ -154,7 +183,9 @@ Image* image_32_to_8(const Image* source, const Palette& palette) {
       const uint32_t slot = (colour * 0x9E3779B1u) >> (32 - NearestCache::kBits);
       if (cache.key[slot] != (colour | 1u << 24)) {
         cache.key[slot] = colour | 1u << 24;
-        cache.index[slot] = nearest_by_planes(planes, colour & 0xFFu, (colour >> 8) & 0xFFu, colour >> 16);
+        cache.index[slot] = nearest_by_planes(planes, static_cast<int16_t>(colour & 0xFFu),
+                                                static_cast<int16_t>((colour >> 8) & 0xFFu),
+                                                static_cast<int16_t>(colour >> 16));
       }
       out[x] = cache.index[slot];
     }

@@ -1,7 +1,8 @@
 // The fuzz seeds are files our own writers (and the byte-level builder) make.
 // This test rebuilds them and checks the committed copies still match, so the
 // writers' bytes cannot drift unnoticed; POLYSNAP_REGENERATE_CORPUS=1 writes
-// them afresh into fuzz/corpus/tga_load.
+// them afresh into fuzz/corpus/tga_load (named without the .tga ending,
+// which the repository ignores).
 #include <cstdlib>
 
 #include "image_test_support.h"
@@ -15,7 +16,7 @@ TEST_F(TgaCorpus, SeedsMatchTheWriters) {
   auto saved = [&](const std::string& name, auto save) {
     save(path(name));
     ASSERT_EQ(tga_status.code, 0) << name;
-    seeds.emplace_back(name, read_file(path(name)));
+    seeds.emplace_back(name.substr(0, name.size() - 4), read_file(path(name)));
   };
   std::vector<uint32_t> keyed = f_pixels(0xFFFF0000u, 0x00FF00FFu);
   keyed[7] = 0x80123456u;
@@ -39,7 +40,7 @@ TEST_F(TgaCorpus, SeedsMatchTheWriters) {
   raw.height = 2;
   raw.descriptor = 0x28;
   for (uint32_t v : {0x01020304u, 0xFF0000FFu, 0x00FF00FFu, 0x80808080u, 0xFFFFFFFFu, 0u}) put32(&raw.data, v);
-  seeds.emplace_back("raw32_top_down.tga", tga_bytes(raw));
+  seeds.emplace_back("raw32_top_down", tga_bytes(raw));
   TgaFile across;
   across.width = 3;
   across.height = 3;
@@ -47,7 +48,7 @@ TEST_F(TgaCorpus, SeedsMatchTheWriters) {
   across.descriptor = 0;
   across.data = {0x84, 1, 2, 3, 0x03, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   across.footer = false;
-  seeds.emplace_back("across_rows.tga", tga_bytes(across));
+  seeds.emplace_back("across_rows", tga_bytes(across));
   TgaFile mapped;
   mapped.image_type = 9;
   mapped.depth = 8;
@@ -61,7 +62,7 @@ TEST_F(TgaCorpus, SeedsMatchTheWriters) {
   mapped.width = 2;
   mapped.height = 2;
   mapped.data = {0x81, 250, 0x01, 251, 255};
-  seeds.emplace_back("map_offset.tga", tga_bytes(mapped));
+  seeds.emplace_back("map_offset", tga_bytes(mapped));
 
   const std::filesystem::path corpus = std::filesystem::path(POLYSNAP_SOURCE_DIR) / "fuzz/corpus/tga_load";
   const char* regenerate = std::getenv("POLYSNAP_REGENERATE_CORPUS");
