@@ -1,5 +1,6 @@
 #include "image/convert.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +67,7 @@ uint8_t nearest_by_planes(const PalettePlanes& planes, int16_t blue, int16_t gre
   best = _mm_set1_epi16(static_cast<int16_t>(_mm_cvtsi128_si32(best)));
   for (int c = 0;; ++c) {
     const int m = _mm_movemask_epi8(_mm_cmpeq_epi16(d[c], best));
-    if (m != 0) return static_cast<uint8_t>(8 * c + __builtin_ctz(static_cast<unsigned>(m)) / 2);
+    if (m != 0) return static_cast<uint8_t>(8 * c + std::countr_zero(static_cast<unsigned>(m)) / 2);
   }
 #else
   int16_t distance[256];

@@ -1,6 +1,7 @@
 #include "image/tga.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -166,7 +167,7 @@ size_t encode_row(const P* p, uint32_t width, uint8_t* out) {
     if (w == 0) starts &= ~uint64_t{1};
     if (w == count - 1 && (width & 63) != 0) starts &= (uint64_t{1} << (width & 63)) - 1;
     while (starts != 0) {
-      const uint32_t bit = static_cast<uint32_t>(__builtin_ctzll(starts));
+      const uint32_t bit = static_cast<uint32_t>(std::countr_zero(starts));
       starts &= starts - 1;
       stretch(start, 64 * w + bit, start_runs);
       start = 64 * w + bit;

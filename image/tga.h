@@ -44,7 +44,10 @@ using Palette = std::array<uint8_t, 768>;
 //                                                    surface refused the image (no display
 //                                                    open, no memory)
 //   208 "Failed to read image file"                  the file exists but cannot be read
-// A failed load returns nullptr and delivers no colour map.
+// tga_load checks in this order: 201/208, 202 (the size is read before
+// anything else), 203, 205, 206 for data too short to fill the image, then
+// 207, and 206 again should the packets run out while decoding. A failed load
+// returns nullptr and delivers no colour map.
 inline constexpr int16_t kTgaOk = 0;
 inline constexpr int16_t kTgaNoImage = 101;
 inline constexpr int16_t kTgaWrongDepth = 102;
@@ -78,7 +81,7 @@ Image* tga_load(const std::string& file_name, Palette* palette_out);
 Image* tga_load_from_bytes(const uint8_t* data, size_t size, Palette* palette_out);
 
 // Run-length encoding of one row of `width` pixels of `image_bytes` bytes each
-// (1, 2 or 4), stored as `stored_bytes` per pixel (the same, or 3 for a 4-byte
+// (1, 2 or 4, the row aligned to that size), stored as `stored_bytes` per pixel (the same, or 3 for a 4-byte
 // image written as 24 bits). `out` must hold tga_row_capacity bytes; returns
 // the number of bytes written. No packet crosses the end of the row. Width
 // must be 1 to 65535, else nothing is written and 0 returned.
