@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #if defined(__SSE2__)
@@ -40,12 +41,17 @@ int32_t depth_bytes(int32_t depth_bits) {
   return bytes == 1 || bytes == 2 || bytes == 4 ? static_cast<int32_t>(bytes) : 0;
 }
 
-Image* allocate_image(int32_t width, int32_t height, int32_t bytes_per_pixel) {
+// malloc's alignment is enough for the 16-byte rows; calloc lets the display
+// page start as untouched zero pages, which a run that never draws on it
+// then never faults in.
+static_assert(alignof(std::max_align_t) >= 16);
+
+Image* allocate_image(int32_t width, int32_t height, int32_t bytes_per_pixel, bool zeroed = false) {
   if (width < 1 || height < 1) return nullptr;
   const int64_t pitch = (static_cast<int64_t>(width) * bytes_per_pixel + 15) / 16 * 16;
   if (pitch > INT32_MAX) return nullptr;  // image_info reports it as a 32-bit number
   const int64_t size = kImageHeaderBytes + static_cast<int64_t>(height) * pitch;
-  void* block = ::operator new(static_cast<size_t>(size), std::align_val_t(16), std::nothrow);
+  void* block = zeroed ? std::calloc(1, static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
   if (block == nullptr) return nullptr;
   auto* image = static_cast<Image*>(block);
   std::memset(image, 0, sizeof(ImageHeader));
@@ -365,9 +371,8 @@ int open_display(int32_t width, int32_t height, int32_t depth_bits, int32_t page
   const int32_t bpp = depth_bytes(depth_bits);
   if (bpp == 0) return -1;
   close_display();
-  Image* page = allocate_image(width, height, bpp);
+  Image* page = allocate_image(width, height, bpp, true);
   if (page == nullptr) return -1;
-  std::memset(row_address(page, 0), 0, static_cast<size_t>(page->pitch) * page->height);
   g_display = Display{};
   g_display.open = true;
   g_display.bytes_per_pixel = bpp;
@@ -406,7 +411,7 @@ Image* image_create(int32_t width, int32_t height, uint32_t fill, int32_t depth_
 
 void image_destroy(Image* image) {
   if (image == nullptr) return;
-  ::operator delete(image, std::align_val_t(16));
+  std::free(image);
 }
 
 int image_info(const Image* image, ImageInfo* info) {
