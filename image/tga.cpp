@@ -213,6 +213,7 @@ bool open_output(const std::string& file_name, Output* out) {
     temp += ".tmp" + std::to_string(n);
     std::FILE* f = std::fopen(temp.c_str(), "wbx");
     if (f != nullptr) {
+      std::setvbuf(f, nullptr, _IOFBF, 1 << 16);  // fewer, larger writes
       out->file = f;
       out->temp = temp;
       return true;

@@ -44,9 +44,10 @@ using Palette = std::array<uint8_t, 768>;
 //                                                    surface refused the image (no display
 //                                                    open, no memory)
 //   208 "Failed to read image file"                  the file exists but cannot be read
-// tga_load checks in this order: 201/208, 202 (the size is read before
-// anything else), 203, 205, 206 for data too short to fill the image, then
-// 207, and 206 again should the packets run out while decoding. A failed load
+// tga_load checks in this order: 201/208, 206 for a file shorter than its
+// 18-byte header, 202 (nothing but the size is looked at first), 203, 205,
+// 206 for data too short to fill the image, 207, and 206 again should the
+// packets run out while decoding. A failed load
 // returns nullptr and delivers no colour map.
 inline constexpr int16_t kTgaOk = 0;
 inline constexpr int16_t kTgaNoImage = 101;

@@ -10,8 +10,8 @@ namespace {
 
 using Convert = ImageTest;
 
-// Widths 5 and 7 give each depth a different row padding, so a walk by the
-// wrong pitch shows.
+// Width 5 gives each depth a different pitch (16, 16 and 32 bytes for 1, 2
+// and 4 bytes a pixel), so a walk by the other image's pitch shows.
 constexpr int kW = 5;
 constexpr int kH = 3;
 
