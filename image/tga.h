@@ -2,7 +2,10 @@
 // reader. Each operation leaves its outcome in tga_status.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "raster/surface.h"
@@ -14,5 +17,71 @@ struct TgaStatus {
 
 extern TgaStatus tga_status;
 
+// 256 entries of blue, green, red; entry n starts at byte 3n.
+using Palette = std::array<uint8_t, 768>;
+
+// Codes of tga_status, each with its fixed message:
+//   0   ""  success
+//   101 "No image in buffer"                         a writer got no image
+//   102 "Not a 8bit image. Unsupported"              tga_save8, image not 1 byte per pixel
+//       "Not a 16bit image. Unsupported"             tga_save16, not 2 bytes per pixel
+//       "Not a 32bit image. Unsupported"             tga_save32 / tga_save, not 4 bytes
+//   103 "Failed to create image file"                the output cannot be created, or an
+//                                                    existing target cannot be written
+//   104 "Failed to write image file"                 a write, the close or the final rename
+//                                                    failed; no partial file is left and an
+//                                                    old file of that name is kept
+//   105 "Image is too large for a TGA file"          width or height above 65535, which the
+//                                                    header cannot hold; no file touched
+//   201 "File not found"                             tga_load, no such file
+//   202 "Image is too large"                         width or height above 8192
+//   203 "Format not supported: X axis is inverted"   descriptor bit 4 set
+//   204 "Could not allocate a buffer to decompress image"
+//   205 "Unsupported format"                         depth / type / alpha outside the table
+//   206 "Image file is truncated"                    header, colour map or pixel data ends
+//                                                    before the image is complete
+//   207 "Could not create image"                     width or height 0, or the drawing
+//                                                    surface refused the image (no display
+//                                                    open, no memory)
+//   208 "Failed to read image file"                  the file exists but cannot be read
+// A failed load returns nullptr and delivers no colour map.
+inline constexpr int16_t kTgaOk = 0;
+inline constexpr int16_t kTgaNoImage = 101;
+inline constexpr int16_t kTgaWrongDepth = 102;
+inline constexpr int16_t kTgaCreateFailed = 103;
+inline constexpr int16_t kTgaWriteFailed = 104;
+inline constexpr int16_t kTgaTooWide = 105;
+inline constexpr int16_t kTgaNotFound = 201;
+inline constexpr int16_t kTgaTooLarge = 202;
+inline constexpr int16_t kTgaXInverted = 203;
+inline constexpr int16_t kTgaNoBuffer = 204;
+inline constexpr int16_t kTgaUnsupported = 205;
+inline constexpr int16_t kTgaTruncated = 206;
+inline constexpr int16_t kTgaNoImageCreated = 207;
+inline constexpr int16_t kTgaReadFailed = 208;
+
+// Writers. The file is written beside the target under a temporary name and
+// renamed over it only once complete, so a failure leaves no partial file.
 void tga_save32(const std::string& file_name, const Image* image);
 void tga_save(const std::string& file_name, const Image* image);
+void tga_save16(const std::string& file_name, const Image* image);
+// palette: 3-byte entries blue, green, red; empty takes the 256 entries of the
+// display palette. Only whole entries are written (at most 65535).
+void tga_save8(const std::string& file_name, const Image* image, std::span<const uint8_t> palette);
+
+// A new image (the caller destroys it), or nullptr with the reason in
+// tga_status. palette_out, when given, receives the colour map of an 8-bit
+// file (entries beyond index 255 are dropped); otherwise the map goes to the
+// display palette.
+Image* tga_load(const std::string& file_name, Palette* palette_out);
+// The same decoding over the bytes of a whole file held in memory.
+Image* tga_load_from_bytes(const uint8_t* data, size_t size, Palette* palette_out);
+
+// Run-length encoding of one row of `width` pixels of `image_bytes` bytes each
+// (1, 2 or 4), stored as `stored_bytes` per pixel (the same, or 3 for a 4-byte
+// image written as 24 bits). `out` must hold tga_row_capacity bytes; returns
+// the number of bytes written. No packet crosses the end of the row. Width
+// must be 1 to 65535, else nothing is written and 0 returned.
+size_t tga_row_capacity(uint32_t width, uint32_t stored_bytes);
+size_t tga_encode_row(const uint8_t* row, uint32_t width, uint32_t image_bytes, uint32_t stored_bytes,
+                      uint8_t* out);

@@ -1,0 +1,147 @@
+// Our files read by an independent reader, and its files read by ours, pixel
+// for pixel. The other side is Pillow under Debian's own Python; without it
+// these tests fail rather than pass unchecked.
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+#include "image_test_support.h"
+
+using namespace image_test;
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+constexpr const char* kScript = R"PY(
+import sys
+from PIL import Image
+if sys.argv[1] == "read":
+    im = Image.open(sys.argv[2])
+    im.load()
+    with open(sys.argv[3], "wb") as out:
+        out.write(("%s %d %d\n" % (im.mode, im.size[0], im.size[1])).encode())
+        out.write(im.convert("RGBA").tobytes())
+else:
+    _, _, raw, mode, w, h, rle, orientation, target = sys.argv
+    with open(raw, "rb") as f:
+        data = f.read()
+    Image.frombytes(mode, (int(w), int(h)), data).save(
+        target, format="TGA", rle=(rle == "1"), orientation=int(orientation))
+)PY";
+
+struct Picture {
+  const char* name;
+  int w, h;
+  std::vector<uint32_t> pixels;
+};
+
+// Rows of segments of random length and colour, long enough to pass the
+// 128-pixel packet limit both as runs and as raw stretches.
+std::vector<uint32_t> patchwork(int w, int h, bool with_alpha) {
+  std::mt19937 rng(2024);
+  const uint32_t alphas[] = {0x00, 0x01, 0x7F, 0xFE, 0xFF};
+  std::vector<uint32_t> p;
+  for (int y = 0; y < h; ++y) {
+    int x = 0;
+    while (x < w) {
+      const int length = 1 + static_cast<int>(rng() % 200);
+      const bool dither = rng() % 3 == 0;
+      const uint32_t a = with_alpha ? alphas[rng() % 5] : 0xFF;
+      const uint32_t c1 = (a << 24) | (rng() & 0xFFFFFF);
+      const uint32_t c2 = (a << 24) | (rng() & 0xFFFFFF);
+      for (int i = 0; i < length && x < w; ++i, ++x) p.push_back(dither && (i & 1) ? c2 : c1);
+    }
+  }
+  return p;
+}
+
+std::vector<Picture> pictures(bool with_alpha) {
+  return {{"F", 6, 5, with_alpha ? f_pixels(0xC0FF0000u, 0x000000FFu) : f_pixels()},
+          {"patchwork", 300, 9, patchwork(300, 9, with_alpha)}};
+}
+
+class TgaInterop : public ImageTest {
+ protected:
+  void SetUp() override {
+    ImageTest::SetUp();
+    const std::string probe = std::string(kPython) + " -c 'import PIL' 2>/dev/null";
+    ASSERT_EQ(std::system(probe.c_str()), 0)
+        << "these tests need " << kPython << " with Pillow (Debian package python3-pil)";
+    write_file(path("pil.py"), std::vector<uint8_t>(kScript, kScript + std::strlen(kScript)));
+  }
+
+  void python(const std::string& args) {
+    const std::string command = std::string(kPython) + " " + path("pil.py") + " " + args;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // Pillow's view of a file: mode, size and RGBA pixels as 0xAARRGGBB.
+  void pillow_read(const std::string& file, std::string* mode, int* w, int* h, std::vector<uint32_t>* pixels) {
+    python("read " + file + " " + path("dump"));
+    const std::vector<uint8_t> dump = read_file(path("dump"));
+    const auto newline = std::find(dump.begin(), dump.end(), '\n');
+    std::istringstream head(std::string(dump.begin(), newline));
+    head >> *mode >> *w >> *h;
+    pixels->clear();
+    for (auto p = newline + 1; p + 3 < dump.end(); p += 4)
+      pixels->push_back(static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+                        static_cast<uint32_t>(p[1]) << 8 | p[2]);
+  }
+};
+
+}  // namespace
+
+TEST_F(TgaInterop, PillowReadsOurRunLengthFiles) {
+  for (bool with_alpha : {false, true}) {
+    for (const Picture& pic : pictures(with_alpha)) {
+      SCOPED_TRACE(std::string(pic.name) + (with_alpha ? " 32-bit" : " 24-bit"));
+      const std::string file = path(std::string(pic.name) + ".tga");
+      tga_save32(file, own(make_image32(pic.w, pic.h, pic.pixels)));
+      ASSERT_EQ(tga_status.code, 0);
+      const std::vector<uint8_t> bytes = read_file(file);
+      ASSERT_EQ(bytes[16], with_alpha ? 32 : 24);
+      std::string mode;
+      int w = 0, h = 0;
+      std::vector<uint32_t> seen;
+      pillow_read(file, &mode, &w, &h, &seen);
+      EXPECT_EQ(mode, with_alpha ? "RGBA" : "RGB");
+      EXPECT_EQ(w, pic.w);
+      EXPECT_EQ(h, pic.h);
+      EXPECT_EQ(seen, pic.pixels);
+    }
+  }
+}
+
+TEST_F(TgaInterop, WeReadPillowFiles) {
+  for (const Picture& pic : pictures(true)) {
+    for (const char* mode : {"RGB", "RGBA"}) {
+      const bool rgba = std::string(mode) == "RGBA";
+      std::vector<uint8_t> raw;
+      std::vector<uint32_t> want;
+      for (uint32_t v : pic.pixels) {
+        raw.insert(raw.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+        if (rgba) raw.push_back(uint8_t(v >> 24));
+        want.push_back(rgba ? v : (v | 0xFF000000u));
+      }
+      write_file(path("raw"), raw);
+      for (int rle : {0, 1}) {
+        for (int orientation : {-1, 1}) {
+          SCOPED_TRACE(std::string(pic.name) + " " + mode + (rle ? " rle" : " raw") +
+                       (orientation > 0 ? " top-down" : " bottom-up"));
+          const std::string file = path("pil.tga");
+          python("write " + path("raw") + " " + mode + " " + std::to_string(pic.w) + " " + std::to_string(pic.h) +
+                 " " + std::to_string(rle) + " " + std::to_string(orientation) + " " + file);
+          const std::vector<uint8_t> bytes = read_file(file);
+          ASSERT_GE(bytes.size(), 18u);
+          ASSERT_EQ(bytes[2], rle ? 10 : 2);
+          ASSERT_EQ(bytes[16], rgba ? 32 : 24);
+          ASSERT_EQ((bytes[17] & 0x20) != 0, orientation > 0);
+          Image* image = own(tga_load(file, nullptr));
+          ASSERT_NE(image, nullptr) << tga_status.message;
+          EXPECT_EQ(pixels_of<uint32_t>(image), want);
+        }
+      }
+    }
+  }
+}
