@@ -13,6 +13,7 @@
 #include "geometry/frame.h"
 #include "image/tga.h"
 #include "raster/surface.h"
+#include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "track/race_scene.h"
@@ -24,8 +25,8 @@ const char* const kPolysceneUsage =
     "\n"
     "Renders a race scene at one replay frame into a TGA picture, with the\n"
     "replay panel drawn over it. Libraries are loaded in the order given; the\n"
-    "track's shape numbers count across them. \"stxlat.cfg\" and the car shape\n"
-    "files are read from the current directory.\n"
+    "track's shape numbers count across them. \"stxlat.cfg\", \"defmat.txt\" and\n"
+    "the car shape files are read from the current directory.\n"
     "\n"
     "Options:\n"
     "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
@@ -34,7 +35,7 @@ const char* const kPolysceneUsage =
     "  --frame N                replay frame to show (default 0)\n"
     "  --frames A:B             every frame from A to B, one picture each\n"
     "  --size WxH               picture size in pixels (default 640x480)\n"
-    "  --camera X,Y,Z,YAW,PITCH free camera (default: south of the track, looking north)\n"
+    "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking north-east)\n"
     "  --follow P               camera behind and above player P's car\n"
     "  --view 1|3               following view: 1 close behind (default), 3 high behind\n"
     "  --no-panel               leave the replay panel out\n"
@@ -42,7 +43,9 @@ const char* const kPolysceneUsage =
 
 namespace {
 
-constexpr SceneCamera kDefaultCamera{29.0, -12.0, 14.0, 0.0, -0.45};
+// South-west of the example race's start, looking north-east along the
+// south straight and over the track.
+constexpr SceneCamera kDefaultCamera{7.0, 1.0, 4.5, -0.75, -0.35};
 
 bool parse_int(const std::string& text, int64_t* value) {
   const char* end = text.data() + text.size();
@@ -208,9 +211,10 @@ std::string frame_file_name(const std::string& output, int32_t frame) {
 SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view) {
   // A camera with the car's yaw looks where the car's nose points:
   // (-sin yaw, cos yaw) in the ground plane.
-  const double back = view == 3 ? 7.0 : 3.0;
-  const double up = view == 3 ? 3.5 : 1.0;
-  const double pitch = view == 3 ? -0.4 : -0.18;
+  // Close enough that a car fills a good part of the picture.
+  const double back = view == 3 ? 2.4 : 0.9;
+  const double up = view == 3 ? 1.4 : 0.3;
+  const double pitch = view == 3 ? -0.5 : -0.2;
   const double fx = -std::sin(car_yaw);
   const double fy = std::cos(car_yaw);
   return SceneCamera{car_x - back * fx, car_y - back * fy, car_z + up, car_yaw, pitch};
@@ -272,6 +276,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   }
   if (failed) return 1;
 
+  load_materials();
   render_width = r.width;
   render_height = r.height;
   if (open_display(r.width, r.height, 32, 1, true) != 0) {

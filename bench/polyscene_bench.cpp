@@ -1,0 +1,78 @@
+// A 200-frame range of the example race at 640x480 in one process, the way
+// polyscene draws it: load once, then per frame the cars, the camera, the
+// scene, the panel and the TGA file. The render-only run is the baseline
+// the encode cost is read against.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "driver/polyscene.h"
+#include "geometry/camera.h"
+#include "geometry/frame.h"
+#include "image/tga.h"
+#include "raster/surface.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+#include "track/race.h"
+#include "track/race_scene.h"
+#include "tests/support/race_builder.h"
+#include "view/replay_panel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFrames = 200;
+
+const CarObject* followed_car() {
+  for (int j = 1; j <= car_count; ++j)
+    if (cars[j].car_id == 1001) return &cars[j];
+  return nullptr;
+}
+
+void run_range(benchmark::State& state, bool encode) {
+  const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
+  const std::string out = make_scratch_directory("polyscene_bench");
+  {
+    ScopedCurrentDirectory here(examples.string());
+    if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) {
+      state.SkipWithError("the example race does not load");
+      return;
+    }
+    load_materials();
+  }
+  render_width = 640;
+  render_height = 480;
+  open_display(640, 480, 32, 1, true);
+  target_image = display_page();
+  view_mode = 1;
+  followed_player = 1;
+  const std::string picture = out + "/scene.tga";
+  for (auto _ : state) {
+    for (int32_t f = 0; f < kFrames; ++f) {
+      replay_frame = f;
+      place_cars_at_frame();
+      const CarObject* car = followed_car();
+      const SceneCamera c = follow_camera(car->x, car->y, car->z, car->yaw, 1);
+      camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
+      render_frame();
+      draw_replay_panel();
+      if (encode) tga_save(frame_file_name(picture, f), target_image);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
+                                             benchmark::Counter::kIsRate);
+  target_image = nullptr;
+  close_display();
+  remove_directory_tree(out);
+}
+
+void BM_PolysceneRange200(benchmark::State& state) { run_range(state, true); }
+void BM_PolysceneRange200RenderOnly(benchmark::State& state) { run_range(state, false); }
+
+BENCHMARK(BM_PolysceneRange200RenderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PolysceneRange200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,278 @@
+// polyscene: arguments, errors, picture names, and the example race end to
+// end (regenerated and compared with the committed files first).
+#include "driver/polyscene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/camera.h"
+#include "geometry/frame.h"
+#include "raster/surface.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+#include "track/race.h"
+#include "track/race_scene.h"
+#include "tests/support/race_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSource = POLYSNAP_SOURCE_DIR;
+const std::string kRaceGen = std::string(POLYSNAP_BINARY_DIR) + "/tools/race_gen";
+const std::vector<std::string> kLibraries = {"scenery1.lib", "scenery2.lib"};
+
+std::string contents(std::FILE* f) {
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome polyscene(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  Outcome r{run_polyscene(args, out, err), contents(out), contents(err)};
+  std::fclose(out);
+  std::fclose(err);
+  return r;
+}
+
+bool one_line(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+TEST(PolysceneArguments, BadArgumentsFailWithOneLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"race1"},
+      {"--frame"},
+      {"--frame", "-1", "race1", "a.lib"},
+      {"--frame", "12x", "race1", "a.lib"},
+      {"--frames", "5:2", "race1", "a.lib"},
+      {"--frames", "5", "race1", "a.lib"},
+      {"--size", "0x10", "race1", "a.lib"},
+      {"--size", "640", "race1", "a.lib"},
+      {"--size", "32768x10", "race1", "a.lib"},
+      {"--camera", "1,2,3,4", "race1", "a.lib"},
+      {"--camera", "1,2,3,4,5,6", "race1", "a.lib"},
+      {"--camera", "1,2,nan,4,5", "race1", "a.lib"},
+      {"--follow", "0", "race1", "a.lib"},
+      {"--follow", "51", "race1", "a.lib"},
+      {"--follow", "1", "--view", "2", "race1", "a.lib"},
+      {"--view", "1", "race1", "a.lib"},
+      {"--camera", "1,2,3,4,5", "--follow", "1", "race1", "a.lib"},
+      {"-o", "", "race1", "a.lib"},
+      {"--bogus", "race1", "a.lib"},
+  };
+  for (const auto& args : cases) {
+    std::string joined;
+    for (const auto& a : args) joined += "[" + a + "]";
+    const Outcome r = polyscene(args);
+    EXPECT_EQ(r.status, 1) << joined;
+    EXPECT_TRUE(one_line(r.err)) << joined << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("polyscene: ", 0), 0u) << joined;
+    EXPECT_TRUE(r.out.empty()) << joined;
+  }
+}
+
+TEST(PolysceneArguments, HelpGoesToStandardOutput) {
+  for (const char* flag : {"--help", "-h"}) {
+    const Outcome r = polyscene({"race1", flag, "--bogus"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kPolysceneUsage);
+    EXPECT_TRUE(r.err.empty());
+  }
+}
+
+TEST(PolysceneArguments, ParsesARequest) {
+  std::string error;
+  bool help = true;
+  const auto r = parse_scene_request(
+      {"--frames", "3:7", "--size", "320x200", "--follow", "2", "--view", "3", "--no-panel", "dir", "a", "b"}, &error,
+      &help);
+  ASSERT_TRUE(r) << error;
+  EXPECT_FALSE(help);
+  EXPECT_EQ(r->race_directory, "dir");
+  EXPECT_EQ(r->libraries, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(r->range);
+  EXPECT_EQ(r->first_frame, 3);
+  EXPECT_EQ(r->last_frame, 7);
+  EXPECT_EQ(r->width, 320);
+  EXPECT_EQ(r->height, 200);
+  EXPECT_EQ(r->follow, 2);
+  EXPECT_EQ(r->view, 3);
+  EXPECT_FALSE(r->panel);
+  EXPECT_EQ(r->output, "scene.tga");
+}
+
+TEST(PolysceneArguments, FrameFileNames) {
+  const struct {
+    const char* output;
+    int32_t frame;
+    const char* name;
+  } cases[] = {
+      {"scene.tga", 12, "scene_00012.tga"},
+      {"scene.tga", 123456, "scene_123456.tga"},
+      {"out/pic", 0, "out/pic_00000"},
+      {"out.d/pic", 3, "out.d/pic_00003"},
+      {"out.d/pic.tga", 3, "out.d/pic_00003.tga"},
+      {"a.b.tga", 1, "a.b_00001.tga"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frame_file_name(c.output, c.frame), c.name) << c.output;
+}
+
+// The example race, regenerated into a scratch directory.
+class ExampleRace : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = make_scratch_directory("polyscene_race");
+    const std::string command = "'" + kRaceGen + "' '" + dir_ + "' '" + kSource + "/examples/defmat.txt'";
+    generated_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() { remove_directory_tree(dir_); }
+  void SetUp() override { ASSERT_TRUE(generated_); }
+  static std::string dir_;
+  static bool generated_;
+};
+std::string ExampleRace::dir_;
+bool ExampleRace::generated_ = false;
+
+TEST_F(ExampleRace, GeneratorWritesTheCommittedFiles) {
+  const fs::path committed = kSource + "/examples/race";
+  std::vector<std::string> made;
+  for (const auto& e : fs::recursive_directory_iterator(dir_))
+    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir_).string());
+  std::vector<std::string> kept;
+  for (const auto& e : fs::recursive_directory_iterator(committed))
+    if (e.is_regular_file()) kept.push_back(fs::relative(e.path(), committed).string());
+  std::sort(made.begin(), made.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(made, kept);
+  for (const std::string& name : made)
+    EXPECT_TRUE(file_bytes(fs::path(dir_) / name) == file_bytes(committed / name))
+        << name << ": run race_gen from the source directory to refresh examples/race";
+}
+
+TEST_F(ExampleRace, MissingRaceDirectoryOrLibraryFails) {
+  ScopedCurrentDirectory here(dir_);
+  const Outcome no_dir = polyscene({"nowhere", "scenery1.lib"});
+  EXPECT_EQ(no_dir.status, 1);
+  EXPECT_EQ(no_dir.err, "polyscene: nowhere: no such race directory\n");
+  const Outcome no_lib = polyscene({"race1", "scenery1.lib", "missing.lib", "-o", "x.tga"});
+  EXPECT_EQ(no_lib.status, 1);
+  EXPECT_EQ(no_lib.err, "polyscene: missing.lib: cannot open library archive\n");
+  const Outcome no_player = polyscene({"race1", "scenery1.lib", "scenery2.lib", "--follow", "3", "-o", "x.tga"});
+  EXPECT_EQ(no_player.status, 1);
+  EXPECT_EQ(no_player.err, "polyscene: no player 3 (the race has 2)\n");
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "x.tga"));
+}
+
+TEST_F(ExampleRace, LoadsTwoPlayersWithTheirCarsAndNames) {
+  ScopedCurrentDirectory here(dir_);
+  const RaceSceneLoad load = load_race_scene("race1", kLibraries);
+  EXPECT_TRUE(load.problem.empty()) << load.problem;
+  EXPECT_TRUE(load.missing_car_shapes.empty());
+  EXPECT_EQ(shape_count, 136);  // 100 + 34 scenery shapes, two cars
+  ASSERT_EQ(player_count, 2);
+  EXPECT_EQ(players[1].name, "Alpha Red");
+  EXPECT_EQ(players[2].name, "Bravo Blue");
+  EXPECT_EQ(replay_last_frame, 199);
+  EXPECT_GT(object_count, 800);
+}
+
+// Pixels of the scene with cars at a frame, seen by a fixed camera.
+std::vector<uint32_t> scene_pixels(int32_t frame, int w, int h) {
+  replay_frame = frame;
+  place_cars_at_frame();
+  // High behind the red car where it starts.
+  const SceneCamera c = follow_camera(12.0, 8.25, 0.0, -1.5707963, 3);
+  camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
+  render_frame();
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(read_pixel(display_page(), x, y));
+  return pixels;
+}
+
+TEST_F(ExampleRace, CarsMoveAndOnlyTheirPixelsChange) {
+  ScopedCurrentDirectory here(dir_);
+  ASSERT_TRUE(load_race_scene("race1", kLibraries).problem.empty());
+  load_materials();
+  constexpr int kW = 320;
+  constexpr int kH = 240;
+  render_width = kW;
+  render_height = kH;
+  ASSERT_EQ(open_display(kW, kH, 32, 1, true), 0);
+  target_image = display_page();
+  const std::vector<uint32_t> first = scene_pixels(0, kW, kH);
+  const double red_x0 = cars[1].car_id == 1001 ? cars[1].x : cars[2].x;
+  const std::vector<uint32_t> later = scene_pixels(30, kW, kH);
+  const double red_x1 = cars[1].car_id == 1001 ? cars[1].x : cars[2].x;
+  const std::vector<uint32_t> again = scene_pixels(0, kW, kH);
+  target_image = nullptr;
+  close_display();
+
+  EXPECT_DOUBLE_EQ(red_x0, 12.0);
+  EXPECT_NEAR(red_x1, 14.4, 1e-4);
+  EXPECT_EQ(first, again);
+  int changed = 0;
+  int min_x = kW, max_x = -1, min_y = kH, max_y = -1;
+  for (int i = 0; i < kW * kH; ++i) {
+    if (first[i] == later[i]) continue;
+    ++changed;
+    min_x = std::min(min_x, i % kW);
+    max_x = std::max(max_x, i % kW);
+    min_y = std::min(min_y, i / kW);
+    max_y = std::max(max_y, i / kW);
+  }
+  // The cars moved; the scenery around them stayed as it was.
+  EXPECT_GT(changed, 20);
+  EXPECT_LT((max_x - min_x + 1) * (max_y - min_y + 1), kW * kH / 4)
+      << changed << " changed in x " << min_x << ".." << max_x << ", y " << min_y << ".." << max_y;
+}
+
+TEST_F(ExampleRace, WritesOnePicturePerFrameOfARange) {
+  ScopedCurrentDirectory here(dir_);
+  const Outcome r = polyscene({"race1", "scenery1.lib", "scenery2.lib", "--frames", "0:2", "--size", "160x120",
+                           "--follow", "1", "-o", "out/f.tga"});
+  // The output folder does not exist yet: the first picture fails.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(one_line(r.err)) << r.err;
+  fs::create_directory(fs::path(dir_) / "out");
+  const Outcome ok = polyscene({"race1", "scenery1.lib", "scenery2.lib", "--frames", "0:2", "--size", "160x120",
+                            "--follow", "1", "-o", "out/f.tga"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(ok.err.empty());
+  const std::string f0 = file_bytes(fs::path(dir_) / "out/f_00000.tga");
+  const std::string f2 = file_bytes(fs::path(dir_) / "out/f_00002.tga");
+  EXPECT_EQ(f0.size() > 18, true);
+  EXPECT_TRUE(fs::exists(fs::path(dir_) / "out/f_00001.tga"));
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "out/f_00003.tga"));
+  EXPECT_NE(f0, f2);  // the followed car moved, and the knob with it
+}
+
+}  // namespace
