@@ -17,10 +17,18 @@ constexpr uint64_t kMaxPixels = 1u << 18;
 std::vector<uint8_t> encode_file(const ImageInfo& info) {
   const bool indexed = info.bytes_per_pixel == 1;
   const auto w = static_cast<uint32_t>(info.width);
-  std::vector<uint8_t> file = {0, uint8_t(indexed ? 1 : 0), uint8_t(indexed ? 9 : 10), 0, 0,
-                               uint8_t(indexed ? 0 : 0), uint8_t(indexed ? 1 : 0), uint8_t(indexed ? 24 : 0),
-                               0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(info.height),
-                               uint8_t(info.height >> 8), uint8_t(indexed ? 8 : 32), uint8_t(indexed ? 0 : 8)};
+  // Indexed: type 9 with a 256-entry map of 24-bit entries; else 32-bit type 10.
+  std::vector<uint8_t> file(18, 0);
+  file[1] = indexed ? 1 : 0;
+  file[2] = indexed ? 9 : 10;
+  file[6] = indexed ? 1 : 0;
+  file[7] = indexed ? 24 : 0;
+  file[12] = static_cast<uint8_t>(w);
+  file[13] = static_cast<uint8_t>(w >> 8);
+  file[14] = static_cast<uint8_t>(info.height);
+  file[15] = static_cast<uint8_t>(info.height >> 8);
+  file[16] = indexed ? 8 : 32;
+  file[17] = indexed ? 0 : 8;
   if (indexed) file.insert(file.end(), 768, 0x55);
   std::vector<uint8_t> row(tga_row_capacity(w, indexed ? 1 : 4));
   for (int32_t y = info.height - 1; y >= 0; --y) {
