@@ -57,68 +57,43 @@ void reset_view_matrix() {
   }
 }
 
-void rotate_x(double angle, bool into_matrix) {
+namespace {
+
+// A turn in the plane of axes a and b (0 x, 1 y, 2 z): a := c*a - s*b and
+// b := s*a + c*b, from the old values. The three rotations are this with
+// (y, z), (z, x) and (x, y); for y the written -sin*x + cos*z and
+// cos*x + sin*z are the same sums with their terms exchanged, which IEEE
+// addition gives bit for bit.
+void rotate_plane(int a, int b, double angle, bool into_matrix) {
   const double c = std::cos(angle);
   const double s = std::sin(angle);
   if (into_matrix) {
     double t[3][3];
     std::memcpy(t, view_matrix, sizeof t);
     for (int k = 0; k < 3; ++k) {
-      view_matrix[1][k] = c * t[1][k] - s * t[2][k];
-      view_matrix[2][k] = s * t[1][k] + c * t[2][k];
+      view_matrix[a][k] = c * t[a][k] - s * t[b][k];
+      view_matrix[b][k] = s * t[a][k] + c * t[b][k];
     }
     return;
   }
+  static constexpr double WorkVertex::*kAxis[3] = {&WorkVertex::x, &WorkVertex::y, &WorkVertex::z};
+  const auto pa = kAxis[a];
+  const auto pb = kAxis[b];
   const int32_t n = live_work_vertex_count();
   for (int32_t k = 1; k <= n; ++k) {
     WorkVertex& v = work_vertices[k];
-    const WorkVertex o = v;
-    v.y = c * o.y - s * o.z;
-    v.z = s * o.y + c * o.z;
+    const double va = v.*pa;
+    const double vb = v.*pb;
+    v.*pa = c * va - s * vb;
+    v.*pb = s * va + c * vb;
   }
 }
 
-void rotate_y(double angle, bool into_matrix) {
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  if (into_matrix) {
-    double t[3][3];
-    std::memcpy(t, view_matrix, sizeof t);
-    for (int k = 0; k < 3; ++k) {
-      view_matrix[0][k] = c * t[0][k] + s * t[2][k];
-      view_matrix[2][k] = -s * t[0][k] + c * t[2][k];
-    }
-    return;
-  }
-  const int32_t n = live_work_vertex_count();
-  for (int32_t k = 1; k <= n; ++k) {
-    WorkVertex& v = work_vertices[k];
-    const WorkVertex o = v;
-    v.x = c * o.x + s * o.z;
-    v.z = -s * o.x + c * o.z;
-  }
-}
+}  // namespace
 
-void rotate_z(double angle, bool into_matrix) {
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  if (into_matrix) {
-    double t[3][3];
-    std::memcpy(t, view_matrix, sizeof t);
-    for (int k = 0; k < 3; ++k) {
-      view_matrix[0][k] = c * t[0][k] - s * t[1][k];
-      view_matrix[1][k] = s * t[0][k] + c * t[1][k];
-    }
-    return;
-  }
-  const int32_t n = live_work_vertex_count();
-  for (int32_t k = 1; k <= n; ++k) {
-    WorkVertex& v = work_vertices[k];
-    const WorkVertex o = v;
-    v.x = c * o.x - s * o.y;
-    v.y = s * o.x + c * o.y;
-  }
-}
+void rotate_x(double angle, bool into_matrix) { rotate_plane(1, 2, angle, into_matrix); }
+void rotate_y(double angle, bool into_matrix) { rotate_plane(2, 0, angle, into_matrix); }
+void rotate_z(double angle, bool into_matrix) { rotate_plane(0, 1, angle, into_matrix); }
 
 void apply_view_matrix() {
   const double(&m)[3][3] = view_matrix;
