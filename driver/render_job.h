@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/transform.h"
 #include "raster/surface.h"
 #include "scene/shape_loader.h"
 
 inline constexpr double kObjectYaw = 4.712388750000001;
 inline constexpr double kCameraYNumerator = -249.99999999999997;
 inline constexpr double kCameraZNumerator = 17.499999999999996;
-inline constexpr double kCameraZOffset = 0.04999999999999999;
+// The camera height offset is the projection threshold itself.
+inline constexpr double kCameraZOffset = kProjectionThreshold;
 inline constexpr double kCameraPitch = -0.14999999999999997;
 
 struct RenderResult {

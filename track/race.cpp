@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "scene/byte_reader.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 #include "track/text_lines.h"
@@ -26,13 +27,6 @@ bool ends_in(const std::string& name, std::string_view extension) {
 }
 
 std::string without_extension(const std::string& name) { return name.substr(0, name.size() - 4); }
-
-int32_t read_le32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-int16_t read_le16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
 
 void make_player(const std::string& replay_file) {
   PlayerRecord& p = players[++player_count];
@@ -171,12 +165,21 @@ void apply_players_cfg(std::string_view text) {
 }
 
 void set_car_from_record(CarObject& car, const uint8_t (&record)[kFrameRecordBytes]) {
-  car.x = read_le32(record + 338) / 32768.0 - 1.0;
-  car.z = read_le32(record + 342) / 32768.0;
-  car.y = read_le32(record + 346) / 32768.0 - 1.0;
-  car.yaw = (read_le16(record + 362) * kFrameAngle) / 512 - 6.283;
-  car.pitch = (read_le16(record + 364) * kFrameAngle) / 512;
-  car.roll = (read_le16(record + 366) * kFrameAngle) / 512;
+  ByteReader in = byte_reader(record);
+  seek_to(in, 338);
+  const int32_t x = read_i32(in);
+  const int32_t z = read_i32(in);
+  const int32_t y = read_i32(in);
+  seek_to(in, 362);
+  const int16_t a = read_i16(in);
+  const int16_t b = read_i16(in);
+  const int16_t c = read_i16(in);
+  car.x = x / 32768.0 - 1.0;
+  car.z = z / 32768.0;
+  car.y = y / 32768.0 - 1.0;
+  car.yaw = (a * kFrameAngle) / 512 - 6.283;
+  car.pitch = (b * kFrameAngle) / 512;
+  car.roll = (c * kFrameAngle) / 512;
 }
 
 void place_cars_at_frame() {
