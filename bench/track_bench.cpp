@@ -1,0 +1,178 @@
+// A full 30x30 track of the example scenery (134 shapes in two libraries)
+// with 20 cars, one frame at 640x480 from a camera above the track. The
+// staged run walks the same pipeline as the frame driver with a clock
+// around each stage, to report where a frame's time goes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "geometry/camera.h"
+#include "geometry/clip.h"
+#include "geometry/cull_sort.h"
+#include "geometry/frame.h"
+#include "geometry/transform.h"
+#include "raster/primitive_draw.h"
+#include "raster/surface.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+#include "tests/support/race_builder.h"
+#include "track/race.h"
+#include "track/race_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCars = 20;
+constexpr Camera kAbove{29.0, -10.0, 22.0, 0.0, -0.8, 0.0};
+
+// Every cell carries a tile and a ground piece; the store stops at 1000
+// objects, which such a track reaches.
+void write_full_race(const std::string& dir) {
+  TrackCells cells{};
+  for (int r = 1; r <= 30; ++r) {
+    for (int c = 1; c <= 30; ++c) {
+      cells.tile[c][r] = static_cast<uint8_t>(1 + (c + 3 * r) % 7);
+      cells.terrain[c][r] = static_cast<uint8_t>(1 + (2 * c + r) % 6);
+    }
+  }
+  fs::create_directories(dir + "/race");
+  write_file(dir + "/race/full.trk", track_file_bytes(cells));
+  for (int k = 0; k < kCars; ++k) {
+    const std::string name = dir + "/race/P" + std::to_string(10 + k);
+    write_file(name + ".RPL", replay_file_bytes(k % 2 == 0 ? "SLNA" : "SLNB", static_cast<uint8_t>(k % 5)));
+    const double x = 4.0 + 2.5 * (k % 10);
+    const double y = 10.0 + 20.0 * (k / 10);
+    const FrameFields frame{static_cast<int32_t>((x + 1.0) * 32768), 0, static_cast<int32_t>((y + 1.0) * 32768),
+                            static_cast<int16_t>(256 * k), 0, 0};
+    write_file(name + ".BIN", frame_file_bytes({frame}));
+  }
+}
+
+struct Scene {
+  std::string dir;
+  bool ready = false;
+};
+
+Scene& full_scene() {
+  static Scene scene;
+  if (scene.ready) return scene;
+  const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
+  scene.dir = make_scratch_directory("polysnap_track_bench");
+  for (const char* f : {"scenery1.lib", "scenery2.lib", "stxlat.cfg", "defmat.txt", "STSLNA.3SH", "STSLNB.3SH"})
+    fs::copy_file(examples / f, fs::path(scene.dir) / f);
+  write_full_race(scene.dir);
+  ScopedCurrentDirectory here(scene.dir);
+  load_race_scene("race", {"scenery1.lib", "scenery2.lib"});  // reaches the object limit on purpose
+  load_materials();
+  replay_frame = 0;
+  place_cars_at_frame();
+  scene.ready = true;
+  return scene;
+}
+
+void start_frame_target() {
+  render_width = 640;
+  render_height = 480;
+  open_display(640, 480, 32, 1, true);
+  target_image = image_create(640, 480, 0, 0, true);
+  camera = kAbove;
+}
+
+void end_frame_target() {
+  image_destroy(target_image);
+  target_image = nullptr;
+  close_display();
+}
+
+void BM_FullTrackFrame(benchmark::State& state) {
+  full_scene();
+  start_frame_target();
+  for (auto _ : state) render_frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["objects"] = object_count;
+  state.counters["cars"] = car_count;
+  end_frame_target();
+}
+
+struct StageTimes {
+  double transform = 0;
+  double clip = 0;
+  double sort = 0;
+  double fill = 0;
+  double clear = 0;
+};
+
+double since(Clock::time_point& t) {
+  const Clock::time_point now = Clock::now();
+  const double s = std::chrono::duration<double>(now - t).count();
+  t = now;
+  return s;
+}
+
+template <typename Placed>
+void staged_instance(const Placed& p, Clock::time_point& t, StageTimes& times) {
+  translate_vertices(p.x - camera.x, p.y - camera.y, p.z - camera.z);
+  apply_view_matrix();
+  times.transform += since(t);
+  clip_near();
+  times.clip += since(t);
+  project_vertices();
+  map_to_screen();
+  cull_back_faces();
+  times.transform += since(t);
+  clip_to_image();
+  times.clip += since(t);
+  sort_primitives();
+  times.sort += since(t);
+  draw_primitives();
+  times.fill += since(t);
+}
+
+void BM_FullTrackFrameStages(benchmark::State& state) {
+  full_scene();
+  start_frame_target();
+  StageTimes times;
+  for (auto _ : state) {
+    Clock::time_point t = Clock::now();
+    order_by_distance();
+    reset_view_matrix();
+    rotate_z(-camera.yaw, true);
+    rotate_x(-camera.pitch, true);
+    rotate_y(-camera.roll, true);
+    times.transform += since(t);
+    clear_background();
+    times.clear += since(t);
+    for (int i = 1; i <= object_count; ++i) {
+      const SceneObject& o = objects[i];
+      if (o.distance > draw_distance) continue;
+      instance_shape(o.shape);
+      rotate_z(o.yaw, false);
+      staged_instance(o, t, times);
+    }
+    for (int i = 1; i <= car_count; ++i) {
+      const CarObject& c = cars[i];
+      if (c.distance > draw_distance) continue;
+      instance_shape(c.shape);
+      rotate_y(c.roll, false);
+      rotate_x(c.pitch, false);
+      rotate_z(c.yaw, false);
+      staged_instance(c, t, times);
+    }
+  }
+  const double total = times.transform + times.clip + times.sort + times.fill + times.clear;
+  state.counters["fill_share"] = times.fill / total;
+  state.counters["sort_share"] = times.sort / total;
+  state.counters["clip_share"] = times.clip / total;
+  state.counters["transform_share"] = times.transform / total;
+  state.counters["clear_share"] = times.clear / total;
+  end_frame_target();
+}
+
+BENCHMARK(BM_FullTrackFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullTrackFrameStages)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
