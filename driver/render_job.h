@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "geometry/transform.h"
 #include "raster/surface.h"
@@ -21,5 +23,9 @@ struct RenderResult {
   LoadStatus car;  // how the car shape loaded
 };
 
-// Uses render_width and render_height for the size.
+// Uses render_width and render_height for the size; the materials come from
+// "defmat.txt" in the current directory.
 RenderResult render_job(const std::string& shape_file, uint8_t paint_job);
+// The same job over an archive and a material table already in memory.
+RenderResult render_job_from_bytes(std::span<const uint8_t> archive, std::string_view material_text,
+                                   uint8_t paint_job);

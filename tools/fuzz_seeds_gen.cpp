@@ -3,7 +3,9 @@
 //   fuzz_seeds_gen [source-dir]     (default: the current directory)
 //
 // The archive targets take two leading bytes, the paint job and the store
-// fill (see fuzz/fuzz_car_archive.cpp), before the archive itself.
+// fill (see fuzz/fuzz_car_archive.cpp), before the archive itself; the
+// render and replay-frame targets frame their parts as their sources say.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "scene/byte_reader.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/race_builder.h"
 
 namespace {
 
@@ -46,6 +49,43 @@ std::vector<uint8_t> with_prefix(uint8_t paint_job, uint8_t fill, const std::vec
   return out;
 }
 
+// Paint job, size bytes (one less than the size), the material text with its
+// length, then the archive (see fuzz/fuzz_render.cpp).
+std::vector<uint8_t> render_input(uint8_t paint_job, int width, int height, const std::vector<uint8_t>& text,
+                                  const std::vector<uint8_t>& archive) {
+  std::vector<uint8_t> out{paint_job, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1),
+                           static_cast<uint8_t>(text.size() & 0xFF), static_cast<uint8_t>(text.size() >> 8)};
+  out.insert(out.end(), text.begin(), text.end());
+  out.insert(out.end(), archive.begin(), archive.end());
+  return out;
+}
+
+// Every pattern in turn, so that the example car meets each of them.
+std::vector<uint8_t> patterned_materials() {
+  static const char* const kWords[] = {"", "grate", "igrate", "grill", "igrill", "glass", "iglass", "trans"};
+  std::string text;
+  for (int k = 0; k < 48; ++k) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%02X%02X%02X", (k * 37) & 0xFF, (k * 91) & 0xFF, (k * 53) & 0xFF);
+    text += colour;
+    if (k % 8 != 0) text += std::string(" ") + kWords[k % 8];
+    text += k % 3 == 0 ? "\r\n" : "\n";
+  }
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Frame number, the first file's length, the first file, the second file
+// (see fuzz/fuzz_replay_frames.cpp).
+std::vector<uint8_t> frames_input(int32_t frame, const std::string& first, const std::string& second) {
+  std::vector<uint8_t> out(4);
+  put_le32(out, 0, frame);
+  out.push_back(static_cast<uint8_t>(first.size() & 0xFF));
+  out.push_back(static_cast<uint8_t>(first.size() >> 8));
+  out.insert(out.end(), first.begin(), first.end());
+  out.insert(out.end(), second.begin(), second.end());
+  return out;
+}
+
 bool write(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
   std::error_code error;
   fs::create_directories(dir, error);
@@ -58,7 +98,7 @@ bool write(const fs::path& dir, const std::string& name, const std::vector<uint8
 
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
-    std::printf("Usage: fuzz_seeds_gen [source-dir]\nWrites fuzz/corpus/{car_archive,shape_library,materials}.\n");
+    std::printf("Usage: fuzz_seeds_gen [source-dir]\nWrites fuzz/corpus/{car_archive,shape_library,materials,render,replay_frames}.\n");
     return argc > 2 ? 1 : 0;
   }
   const fs::path root = argc == 2 ? fs::path(argv[1]) : fs::current_path();
@@ -79,6 +119,8 @@ int main(int argc, char** argv) {
   const fs::path archives = root / "fuzz/corpus/car_archive";
   const fs::path libraries = root / "fuzz/corpus/shape_library";
   const fs::path texts = root / "fuzz/corpus/materials";
+  const fs::path renders = root / "fuzz/corpus/render";
+  const fs::path frames = root / "fuzz/corpus/replay_frames";
   bool ok = true;
   ok &= write(archives, "every_kind", with_prefix(2, 0, kinds));
   ok &= write(archives, "example_car", with_prefix(3, 0, car));
@@ -100,5 +142,28 @@ int main(int argc, char** argv) {
   ok &= write(texts, "example_defmat", defmat);
   const std::string mixed = "FF8040 grate\r\nff8040GRATE\r0000FF  iglass  \n\n00FF00 glass2\n\r  \tF00 grate\n123456789ABC trans";
   ok &= write(texts, "line_ends", std::vector<uint8_t>(mixed.begin(), mixed.end()));
+
+  const std::vector<uint8_t> patterns = patterned_materials();
+  const std::vector<uint8_t> every_kind_car = archive_of_shapes({"car1"}, {every_kind()});
+  ok &= write(renders, "example_car", render_input(3, 64, 40, defmat, car));
+  ok &= write(renders, "one_pixel", render_input(1, 1, 1, defmat, car));
+  ok &= write(renders, "one_row", render_input(2, 128, 1, defmat, car));
+  ok &= write(renders, "one_column", render_input(4, 1, 128, defmat, car));
+  ok &= write(renders, "patterns", render_input(1, 96, 60, patterns, car));
+  ok &= write(renders, "every_kind", render_input(2, 48, 48, patterns, every_kind_car));
+  ok &= write(renders, "no_materials", render_input(5, 32, 20, {}, car));
+  ok &= write(renders, "cut_short", render_input(1, 32, 20, defmat, cut));
+
+  const std::string moving = frame_file_bytes({{32768, 0, 32768, 0, 0, 0},
+                                               {40000, 2000, 36000, 128, 16, -16},
+                                               {50000, 4000, 40000, 256, -32, 32}});
+  const std::string other = frame_file_bytes({{20000, 0, 30000, 512, 0, 0}, {21000, 0, 31000, 600, 0, 0}});
+  const std::string extreme = frame_file_bytes({{INT32_MIN, INT32_MAX, INT32_MAX, INT16_MIN, INT16_MAX, INT16_MIN},
+                                                {INT32_MAX, INT32_MIN, INT32_MIN, INT16_MAX, INT16_MIN, INT16_MAX}});
+  ok &= write(frames, "moving", frames_input(1, moving, other));
+  ok &= write(frames, "past_the_end", frames_input(1000, moving, other));
+  ok &= write(frames, "negative_frame", frames_input(-5, moving, other));
+  ok &= write(frames, "short_record", frames_input(0, moving.substr(0, 400), ""));
+  ok &= write(frames, "extreme", frames_input(1, extreme, moving));
   return ok ? 0 : 1;
 }
