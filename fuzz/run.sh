@@ -1,27 +1,44 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target built by the "fuzz" preset for SECONDS each
-# (default 60), starting from a scratch copy of its seed corpus.
-#   bash fuzz/run.sh [SECONDS]
+# Runs the libFuzzer targets built by the "fuzz" preset for SECONDS each
+# (default 60), each from a scratch copy of its seed corpus, and prints one
+# summary line per target: executions, coverage (edges and features) and the
+# corpus it grew to. Names limit the run to those targets (fuzz_ left off).
+#   bash fuzz/run.sh [SECONDS] [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
 work=fuzz/corpus-work
 shopt -s nullglob
-for target in build/fuzz/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+targets=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do targets+=("build/fuzz/fuzz/fuzz_$name"); done
+else
+  targets=(build/fuzz/fuzz/fuzz_*)
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets: run cmake --workflow --preset fuzz" >&2; exit 1; }
+failed=0
+for target in "${targets[@]}"; do
+  [ -x "$target" ] || { echo "$target: not built" >&2; exit 1; }
   name=$(basename "$target")
   corpus=${name#fuzz_}
-  rm -rf "$work/$corpus"
+  rm -rf "${work:?}/$corpus" "$work/$name-"*
   mkdir -p "$work/$corpus" "fuzz/corpus/$corpus"
   cp -r "fuzz/corpus/$corpus/." "$work/$corpus/"
-  echo "== $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/$name-" "$work/$corpus" 2>&1 | grep -E '^(#[0-9]+ +DONE|Done|==[0-9]+==ERROR|SUMMARY|artifact_prefix)' || true
+  log="$work/$name.log"
+  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$name-" "$work/$corpus" >"$log" 2>&1 || true
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -n1)
+  grown=$(find "$work/$corpus" -type f | wc -l)
+  echo "$name: ${runs:-?} runs in ${seconds}s, ${cov:-cov: ?}, corpus $(find "fuzz/corpus/$corpus" -type f | wc -l) -> $grown"
   # nullglob drops patterns that match nothing, so the list is empty unless
   # the fuzzer left a failing input behind.
-  found=("$work/$name-"crash-* "$work/$name-"leak-* "$work/$name-"timeout-*)
-  if [ ${#found[@]} -gt 0 ]; then
-    echo "$name: fuzzer found a failing input" >&2
-    exit 1
+  found=("$work/$name-"crash-* "$work/$name-"leak-* "$work/$name-"timeout-* "$work/$name-"oom-*)
+  if [ ${#found[@]} -gt 0 ] || grep -qE '^==[0-9]+==ERROR|^SUMMARY: ' "$log"; then
+    grep -E '^==[0-9]+==ERROR|^SUMMARY|^artifact_prefix|Test unit written' "$log" >&2 || true
+    echo "$name: fuzzer found a failing input (log: $log)" >&2
+    failed=1
   fi
 done
+exit $failed
