@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/byte_reader.h"
@@ -98,7 +99,7 @@ bool write(const fs::path& dir, const std::string& name, const std::vector<uint8
 
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
-    std::printf("Usage: fuzz_seeds_gen [source-dir]\nWrites fuzz/corpus/{car_archive,shape_library,materials,render,replay_frames}.\n");
+    std::printf("Usage: fuzz_seeds_gen [source-dir]\nWrites fuzz/corpus/{car_archive,shape_library,materials,render,replay_frames,command_line}.\n");
     return argc > 2 ? 1 : 0;
   }
   const fs::path root = argc == 2 ? fs::path(argv[1]) : fs::current_path();
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   const fs::path texts = root / "fuzz/corpus/materials";
   const fs::path renders = root / "fuzz/corpus/render";
   const fs::path frames = root / "fuzz/corpus/replay_frames";
+  const fs::path commands = root / "fuzz/corpus/command_line";
   bool ok = true;
   ok &= write(archives, "every_kind", with_prefix(2, 0, kinds));
   ok &= write(archives, "example_car", with_prefix(3, 0, car));
@@ -165,5 +167,21 @@ int main(int argc, char** argv) {
   ok &= write(frames, "negative_frame", frames_input(-5, moving, other));
   ok &= write(frames, "short_record", frames_input(0, moving.substr(0, 400), ""));
   ok &= write(frames, "extreme", frames_input(1, extreme, moving));
+
+  // Argument lists, NUL between arguments.
+  const auto arguments = [](std::string_view joined) {
+    std::vector<uint8_t> out(joined.begin(), joined.end());
+    for (uint8_t& c : out) {
+      if (c == '|') c = 0;
+    }
+    return out;
+  };
+  ok &= write(commands, "polysnap_size", arguments("car.3sh|3|640|480"));
+  ok &= write(commands, "polysnap_shifted", arguments("car.3sh|&H140|-200"));
+  ok &= write(commands, "help", arguments("--HELP"));
+  ok &= write(commands, "polyscene_range",
+              arguments("race1|scenery1.lib|scenery2.lib|--frames|0:199|-o|frames/scene.tga|--size|320x200"));
+  ok &= write(commands, "polyscene_follow", arguments("race1|a.lib|--follow|2|--view|3|--no-panel|--frame|30"));
+  ok &= write(commands, "polyscene_camera", arguments("race1|a.lib|--camera|15,-2.5,1e1,0.785,-0.2"));
   return ok ? 0 : 1;
 }
