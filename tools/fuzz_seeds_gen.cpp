@@ -1,6 +1,9 @@
 // Writes the seed corpora of the loader fuzz targets from readable records.
 //
-//   fuzz_seeds_gen [source-dir]     (default: the current directory)
+//   fuzz_seeds_gen [source-dir [corpus-dir]]
+//
+// The source directory (default: the current one) gives the example files;
+// the seeds go to corpus-dir/<target> (default: source-dir/fuzz/corpus).
 //
 // The archive targets take two leading bytes, the paint job and the store
 // fill (see fuzz/fuzz_car_archive.cpp), before the archive itself; the
@@ -87,6 +90,39 @@ std::vector<uint8_t> frames_input(int32_t frame, const std::string& first, const
   return out;
 }
 
+// Frame number, then per file: name length, name, 2-byte length, data; the
+// length 0xFFFF makes a directory (see fuzz/fuzz_race_dir.cpp).
+struct SeedFile {
+  std::string name;
+  std::string data;
+  bool directory = false;
+};
+
+std::vector<uint8_t> race_dir_input(int32_t frame, const std::vector<SeedFile>& files) {
+  std::vector<uint8_t> out(4);
+  put_le32(out, 0, frame);
+  for (const SeedFile& f : files) {
+    out.push_back(static_cast<uint8_t>(f.name.size()));
+    out.insert(out.end(), f.name.begin(), f.name.end());
+    const size_t length = f.directory ? 0xFFFF : f.data.size();
+    out.push_back(static_cast<uint8_t>(length & 0xFF));
+    out.push_back(static_cast<uint8_t>(length >> 8));
+    out.insert(out.end(), f.data.begin(), f.data.end());
+  }
+  return out;
+}
+
+// Two bytes giving the track part's length, the track, then "stxlat.cfg"
+// (see fuzz/fuzz_track.cpp).
+std::vector<uint8_t> track_input(const std::string& track, std::string_view text) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(track.size() & 0xFF), static_cast<uint8_t>(track.size() >> 8)};
+  out.insert(out.end(), track.begin(), track.end());
+  out.insert(out.end(), text.begin(), text.end());
+  return out;
+}
+
+std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 bool write(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
   std::error_code error;
   fs::create_directories(dir, error);
@@ -98,11 +134,12 @@ bool write(const fs::path& dir, const std::string& name, const std::vector<uint8
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
-    std::printf("Usage: fuzz_seeds_gen [source-dir]\nWrites fuzz/corpus/{car_archive,shape_library,materials,render,replay_frames,command_line}.\n");
-    return argc > 2 ? 1 : 0;
+  if (argc > 3 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
+    std::printf("Usage: fuzz_seeds_gen [source-dir [corpus-dir]]\nWrites the seed corpora of the fuzz targets but tga_load's.\n");
+    return argc > 3 ? 1 : 0;
   }
-  const fs::path root = argc == 2 ? fs::path(argv[1]) : fs::current_path();
+  const fs::path root = argc >= 2 ? fs::path(argv[1]) : fs::current_path();
+  const fs::path corpus = argc == 3 ? fs::path(argv[2]) : root / "fuzz/corpus";
   std::vector<uint8_t> car;
   std::vector<uint8_t> defmat;
   if (!read_file_bytes((root / "examples/car.3sh").string(), car) ||
@@ -117,12 +154,15 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> cut(kinds.begin(), kinds.end() - 9);
   const std::vector<uint8_t> library = archive_of_shapes({"a", "b", "car1"}, {triangle(1), every_kind(), triangle(40)});
 
-  const fs::path archives = root / "fuzz/corpus/car_archive";
-  const fs::path libraries = root / "fuzz/corpus/shape_library";
-  const fs::path texts = root / "fuzz/corpus/materials";
-  const fs::path renders = root / "fuzz/corpus/render";
-  const fs::path frames = root / "fuzz/corpus/replay_frames";
-  const fs::path commands = root / "fuzz/corpus/command_line";
+  const fs::path archives = corpus / "car_archive";
+  const fs::path libraries = corpus / "shape_library";
+  const fs::path texts = corpus / "materials";
+  const fs::path renders = corpus / "render";
+  const fs::path frames = corpus / "replay_frames";
+  const fs::path commands = corpus / "command_line";
+  const fs::path tracks = corpus / "track";
+  const fs::path players_texts = corpus / "players_cfg";
+  const fs::path races = corpus / "race_dir";
   bool ok = true;
   ok &= write(archives, "every_kind", with_prefix(2, 0, kinds));
   ok &= write(archives, "example_car", with_prefix(3, 0, car));
@@ -183,5 +223,35 @@ int main(int argc, char** argv) {
               arguments("race1|scenery1.lib|scenery2.lib|--frames|0:199|-o|frames/scene.tga|--size|320x200"));
   ok &= write(commands, "polyscene_follow", arguments("race1|a.lib|--follow|2|--view|3|--no-panel|--frame|30"));
   ok &= write(commands, "polyscene_camera", arguments("race1|a.lib|--camera|15,-2.5,1e1,0.785,-0.2"));
+
+  TrackCells cells{};
+  for (int c = 1; c <= 30; ++c) {
+    cells.tile[c][1] = 7;
+    cells.tile[c][30] = 15;
+    cells.terrain[c][c] = 9;
+  }
+  cells.tile[1][2] = 10;
+  cells.tile[30][29] = 30;
+  const std::string track = track_file_bytes(cells);
+  const std::string_view tiles = "  7 : 45w;46z0.5r2  # road\n15: 200r2\n9:10;11;12z1.5D-1 r-3\n&H0A:3h\n";
+  ok &= write(tracks, "full", track_input(track, tiles));
+  ok &= write(tracks, "text_only", track_input("", tiles));
+
+  const std::string_view names = "DRIVER1.RPL:\nname = Comet\n  two.rpl :NAME= Blaze nobody:\nname=again\n name = early\n";
+  ok &= write(players_texts, "basic", std::vector<uint8_t>(names.begin(), names.end()));
+
+  const std::string small_car = as_text(archive_of_shapes({"body", "car1"}, {triangle(2), triangle(5)}));
+  const std::string two_frames = frame_file_bytes({{30000, 0, 30000, 100, 0, 0}, {31000, 500, 30500, 120, 8, -8}});
+  ok &= write(races, "basic",
+              race_dir_input(0, {{"A.RPL", replay_file_bytes("ABCD", 0)},
+                                 {"b.rpl", replay_file_bytes("WXYZ", 3)},
+                                 {"a.bin", two_frames},
+                                 {"B.BIN", frame_record_bytes({}, 0x11).substr(0, 500)},
+                                 {"t.TRK", track},
+                                 {"STXLAT.CFG", "7: 45w\n15:200r2\n0:;\n"},
+                                 {"players.cfg", "A.RPL:\nname = One\n"},
+                                 {"stabcd.3sh", small_car},
+                                 {"d.rpl", "", true}}));
+  ok &= write(races, "late_frame", race_dir_input(7, {{"x.rpl", ""}, {"X.bin", frame_file_bytes({{}, {}, {}})}}));
   return ok ? 0 : 1;
 }
