@@ -185,6 +185,9 @@ size_t encode_row(const P* p, uint32_t width, uint8_t* out) {
 // The output under a temporary name beside the target; only a complete file
 // is renamed over the target.
 struct Output {
+  // The library would ignore a size given without a buffer, so the buffer
+  // is ours; it outlives the file, which is closed first.
+  std::unique_ptr<char[]> buffer;
   std::FILE* file = nullptr;
   std::filesystem::path target;
   std::filesystem::path temp;
@@ -213,7 +216,9 @@ bool open_output(const std::string& file_name, Output* out) {
     temp += ".tmp" + std::to_string(n);
     std::FILE* f = std::fopen(temp.c_str(), "wbx");
     if (f != nullptr) {
-      std::setvbuf(f, nullptr, _IOFBF, 1 << 16);  // fewer, larger writes
+      constexpr size_t kBufferBytes = 1 << 16;  // fewer, larger writes
+      out->buffer.reset(new (std::nothrow) char[kBufferBytes]);
+      if (out->buffer != nullptr) std::setvbuf(f, out->buffer.get(), _IOFBF, kBufferBytes);
       out->file = f;
       out->temp = temp;
       return true;
