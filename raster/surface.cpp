@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -46,6 +49,18 @@ int32_t depth_bytes(int32_t depth_bits) {
 // then never faults in.
 static_assert(alignof(std::max_align_t) >= 16);
 
+// A new image is written whole at once, so its pages are better mapped in
+// one call than one fault each. Kernels without the call map them on first
+// touch as before.
+void prefault(void* block, size_t size) {
+  constexpr size_t kWorthIt = size_t{1} << 20;
+  if (size < kWorthIt) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 Image* allocate_image(int32_t width, int32_t height, int32_t bytes_per_pixel, bool zeroed = false) {
   if (width < 1 || height < 1) return nullptr;
   const int64_t pitch = (static_cast<int64_t>(width) * bytes_per_pixel + 15) / 16 * 16;
@@ -53,6 +68,7 @@ Image* allocate_image(int32_t width, int32_t height, int32_t bytes_per_pixel, bo
   const int64_t size = kImageHeaderBytes + static_cast<int64_t>(height) * pitch;
   void* block = zeroed ? std::calloc(1, static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
   if (block == nullptr) return nullptr;
+  if (!zeroed) prefault(block, static_cast<size_t>(size));
   auto* image = static_cast<Image*>(block);
   std::memset(image, 0, sizeof(ImageHeader));
   image->type_tag = kImageTypeTag;
