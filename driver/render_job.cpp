@@ -7,10 +7,6 @@
 
 namespace {
 
-void start_job() {
-  target_image = image_create(render_width, render_height, 0, 0, true);
-}
-
 RenderResult finish_job(LoadStatus car) {
   // A car that did not load leaves shape 1 empty, which draws nothing.
   object_count = 1;
@@ -26,7 +22,7 @@ RenderResult finish_job(LoadStatus car) {
 }  // namespace
 
 RenderResult render_job(const std::string& shape_file, uint8_t paint_job) {
-  start_job();
+  target_image = image_create(render_width, render_height, 0, 0, true);
   load_materials();
   reset_shapes();
   return finish_job(load_car_shape(shape_file, paint_job));
@@ -34,7 +30,7 @@ RenderResult render_job(const std::string& shape_file, uint8_t paint_job) {
 
 RenderResult render_job_from_bytes(std::span<const uint8_t> archive, std::string_view material_text,
                                    uint8_t paint_job) {
-  start_job();
+  target_image = image_create(render_width, render_height, 0, 0, true);
   load_materials_from_text(material_text);
   reset_shapes();
   return finish_job(load_car_shape_from_bytes(archive, paint_job));

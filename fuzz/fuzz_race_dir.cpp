@@ -19,16 +19,9 @@
 
 namespace {
 
-// Made once and left for the run's end; the current directory is entered
-// only while an input runs, so the fuzzer's own files land where it expects.
-const std::string& scratch() {
-  static const std::string* dir = [] {
-    const std::string* made = new std::string(make_scratch_directory("ps_fuzz_race_"));
-    std::atexit([] { remove_directory_tree(scratch()); });
-    return made;
-  }();
-  return *dir;
-}
+// The current directory is entered only while an input runs, so the
+// fuzzer's own files land where it expects.
+const std::string& scratch() { return program_scratch_directory("ps_fuzz_race_"); }
 
 // Names the system refuses (a directory of that name, say) are skipped.
 void put_file(const std::string& name, const uint8_t* bytes, size_t length) {

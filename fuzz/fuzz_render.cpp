@@ -17,14 +17,7 @@
 
 namespace {
 
-const std::string& scratch() {
-  static const std::string* dir = [] {
-    const std::string* made = new std::string(make_scratch_directory("ps_fuzz_render_"));
-    std::atexit([] { remove_directory_tree(scratch()); });
-    return made;
-  }();
-  return *dir;
-}
+const std::string& scratch() { return program_scratch_directory("ps_fuzz_render_"); }
 
 const std::string& output_file() {
   static const std::string path = scratch() + "/out.tga";

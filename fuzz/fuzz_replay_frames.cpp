@@ -23,14 +23,7 @@
 
 namespace {
 
-const std::string& scratch() {
-  static const std::string* dir = [] {
-    const std::string* made = new std::string(make_scratch_directory("ps_fuzz_frames_"));
-    std::atexit([] { remove_directory_tree(scratch()); });
-    return made;
-  }();
-  return *dir;
-}
+const std::string& scratch() { return program_scratch_directory("ps_fuzz_frames_"); }
 
 void check(bool condition) {
   if (!condition) std::abort();

@@ -59,6 +59,16 @@ void remove_directory_tree(const std::string& path) {
   std::filesystem::remove_all(path, ec);
 }
 
+const std::string& program_scratch_directory(std::string_view prefix) {
+  // Left for the program's end, so files made while it runs stay valid.
+  static const std::string* dir = [prefix] {
+    const std::string* made = new std::string(make_scratch_directory(prefix));
+    std::atexit([] { remove_directory_tree(program_scratch_directory({})); });
+    return made;
+  }();
+  return *dir;
+}
+
 void write_file(const std::string& path, std::string_view bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();

@@ -37,6 +37,9 @@ std::string frame_file_bytes(const std::vector<FrameFields>& frames);
 // A fresh empty directory under the system's temporary folder.
 std::string make_scratch_directory(std::string_view prefix);
 void remove_directory_tree(const std::string& path);
+// One scratch directory for the whole program, made on first use (the
+// prefix of that call names it) and removed when the program ends.
+const std::string& program_scratch_directory(std::string_view prefix);
 void write_file(const std::string& path, std::string_view bytes);
 
 // Changes the current directory and changes it back when it ends.
