@@ -26,7 +26,7 @@ struct Span {
 };
 
 void open_target() {
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   render_width = 480;
   render_height = 320;
   target_image = image_create(480, 320, 0, 32, false);
@@ -127,7 +127,7 @@ void BM_DrawPrimitivesSmall(benchmark::State& state) {
 // triangle of the car is drawn through a row mask.
 void BM_PatternedCarLarge(benchmark::State& state) {
   std::filesystem::current_path(std::string(POLYSNAP_SOURCE_DIR) + "/examples");
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   render_width = static_cast<int16_t>(state.range(0));
   render_height = static_cast<int16_t>(state.range(0));
   render_job("car.3sh", 3);

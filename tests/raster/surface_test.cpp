@@ -25,7 +25,7 @@ constexpr uint32_t kInk = 0xAABBCCDDu;
 
 class Surface : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(open_display(640, 480, 32, 1, true), 0); }
+  void SetUp() override { ASSERT_EQ(open_standard_display(), 0); }
   void TearDown() override {
     for (Image* image : images_) image_destroy(image);
     close_display();
@@ -575,7 +575,7 @@ TEST(Font, EveryByteHasAGlyphAndPrintablesAreDistinct) {
 TEST(Display, LifecycleAndThePage) {
   EXPECT_EQ(image_create(4, 4, 0, 32, true), nullptr);
   EXPECT_NE(open_display(640, 480, 32, 1, false), 0);  // only the memory-only mode exists
-  ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+  ASSERT_EQ(open_standard_display(), 0);
   ImageInfo page;
   ASSERT_EQ(image_info(display_page(), &page), 0);
   EXPECT_EQ(page.width, 640);
@@ -615,7 +615,7 @@ TEST(Display, LifecycleAndThePage) {
   EXPECT_EQ(display_page(), nullptr);
 
   // A reopened mode starts afresh.
-  ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+  ASSERT_EQ(open_standard_display(), 0);
   float px = 1, py = 1;
   pen_position(&px, &py);
   EXPECT_EQ(px, 0.0f);
