@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/$name-" "$work/$corpus" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -n1)
+  cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -n1 || true)
   grown=$(find "$work/$corpus" -type f | wc -l)
   echo "$name: ${runs:-?} runs in ${seconds}s, ${cov:-cov: ?}, corpus $(find "fuzz/corpus/$corpus" -type f | wc -l) -> $grown"
   # nullglob drops patterns that match nothing, so the list is empty unless
