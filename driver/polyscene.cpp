@@ -229,11 +229,7 @@ const CarObject* car_of_player(int16_t player) {
 }
 
 void place_camera(const SceneRequest& r) {
-  SceneCamera c = r.free_camera.value_or(kDefaultCamera);
-  if (r.follow != 0) {
-    const CarObject* car = car_of_player(r.follow);
-    if (car != nullptr) c = follow_camera(car->x, car->y, car->z, car->yaw, r.view);
-  }
+  const SceneCamera c = scene_camera(r.free_camera, r.follow, r.view);
   camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
 }
 
@@ -242,6 +238,39 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+SceneCamera scene_camera(const std::optional<SceneCamera>& free_camera, int16_t follow, int8_t view) {
+  SceneCamera c = free_camera.value_or(kDefaultCamera);
+  if (follow != 0) {
+    const CarObject* car = car_of_player(follow);
+    if (car != nullptr) c = follow_camera(car->x, car->y, car->z, car->yaw, view);
+  }
+  return c;
+}
+
+bool load_requested_scene(const SceneRequest& r, const char* program, std::FILE* err) {
+  if (!std::filesystem::is_directory(r.race_directory)) {
+    std::fprintf(err, "%s: %s: no such race directory\n", program, r.race_directory.c_str());
+    return false;
+  }
+  const RaceSceneLoad scene = load_race_scene(r.race_directory, r.libraries);
+  bool failed = false;
+  if (!scene.problem.empty()) {
+    std::fprintf(err, "%s: %s\n", program, scene.problem.c_str());
+    failed = true;
+  }
+  for (const std::string& file : scene.missing_car_shapes) {
+    std::fprintf(err, "%s: car shape did not load: %s\n", program, file.c_str());
+    failed = true;
+  }
+  if (r.follow != 0 && r.follow > player_count) {
+    std::fprintf(err, "%s: no player %d (the race has %d)\n", program, r.follow, player_count);
+    failed = true;
+  }
+  if (failed) return false;
+  load_materials();
+  return true;
+}
 
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::string error;
@@ -256,27 +285,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     return 1;
   }
   const SceneRequest& r = *parsed;
-  if (!std::filesystem::is_directory(r.race_directory)) {
-    std::fprintf(err, "polyscene: %s: no such race directory\n", r.race_directory.c_str());
-    return 1;
-  }
-  const RaceSceneLoad scene = load_race_scene(r.race_directory, r.libraries);
-  bool failed = false;
-  if (!scene.problem.empty()) {
-    std::fprintf(err, "polyscene: %s\n", scene.problem.c_str());
-    failed = true;
-  }
-  for (const std::string& file : scene.missing_car_shapes) {
-    std::fprintf(err, "polyscene: car shape did not load: %s\n", file.c_str());
-    failed = true;
-  }
-  if (r.follow != 0 && r.follow > player_count) {
-    std::fprintf(err, "polyscene: no player %d (the race has %d)\n", r.follow, player_count);
-    failed = true;
-  }
-  if (failed) return 1;
-
-  load_materials();
+  if (!load_requested_scene(r, "polyscene", err)) return 1;
   render_width = r.width;
   render_height = r.height;
   if (open_display(r.width, r.height, 32, 1, true) != 0) {

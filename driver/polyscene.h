@@ -42,6 +42,14 @@ std::string frame_file_name(const std::string& output, int32_t frame);
 // The camera behind and above a car, looking along its yaw.
 SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view);
 
+// The camera a request shows: the free camera (or the default one), or the
+// view behind the followed player's car as it stands now.
+SceneCamera scene_camera(const std::optional<SceneCamera>& free_camera, int16_t follow, int8_t view);
+
+// Loads the requested race scene and the material table. On any problem,
+// prints one line per problem as "<program>: <reason>" and returns false.
+bool load_requested_scene(const SceneRequest& r, const char* program, std::FILE* err);
+
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 extern const char* const kPolysceneUsage;
