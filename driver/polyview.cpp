@@ -1,5 +1,6 @@
 #include "driver/polyview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -8,7 +9,9 @@
 #include "track/race.h"
 #include "view/replay_panel.h"
 
-const char* const kPolyviewUsage =
+namespace {
+
+constexpr const char* kPolyviewUsage =
     "Usage: polyview [options] <race_directory> <library_archive>...\n"
     "\n"
     "Shows a race replay in a window, drawn as polyscene draws it, and plays it\n"
@@ -44,7 +47,8 @@ const char* const kPolyviewUsage =
     "  Escape                   quit\n"
     "A left click or drag on the panel's seek bar moves the replay there.\n";
 
-namespace {
+constexpr const char* kOwnOptions[] = {"--speed"};
+constexpr const char* kOwnFlags[] = {"--paused"};
 
 // Decimal digits with an optional fraction: "2", "0.5".
 bool parse_speed(const std::string& text, double* speed) {
@@ -68,54 +72,26 @@ int32_t clamp_frame(int64_t frame, int32_t last) {
 
 }  // namespace
 
+const RaceCommand kPolyviewCommand{"polyview", kPolyviewUsage, FrameRange::from_zero, true, kOwnOptions, kOwnFlags};
+
 std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& args, std::string* error, bool* help) {
   ViewRequest view{};
   view.speed = 1.0;
-  view.shot_base = "view.tga";
-  // The options polyscene lacks are taken out here; the rest are polyscene's
-  // own, parsed by its parser so that both refuse the same way.
-  std::vector<std::string> scene_args;
-  bool camera_given = false;
-  bool follow_given = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
-    if (a == "-h" || a == "--help") {
-      *help = true;
-      return std::nullopt;
-    } else if (a == "--paused") {
+  view.race.output = "view.tga";
+  // A race is watched from its cars unless a camera is given.
+  const auto options_end = std::find(args.begin(), args.end(), std::string("--"));
+  if (std::find(args.begin(), options_end, std::string("--camera")) == options_end) view.race.follow = 1;
+  const ParseOutcome outcome = parse_race_arguments(kPolyviewCommand, args, &view.race, error);
+  *help = outcome == ParseOutcome::help;
+  if (outcome != ParseOutcome::run) return std::nullopt;
+  for (const OwnOption& own : view.race.own) {
+    if (own.name == "--paused") {
       view.paused = true;
-    } else if (a == "--speed") {
-      if (!has_value) {
-        *error = "option --speed needs a value";
-        return std::nullopt;
-      }
-      if (!parse_speed(args[++i], &view.speed)) {
-        *error = "bad speed (want 0.25 to 8, such as 2 or 0.5): " + args[i];
-        return std::nullopt;
-      }
-    } else if (a == "--frames") {
-      *error = "unknown option: " + a;
+    } else if (!parse_speed(own.value, &view.speed)) {
+      *error = "bad speed (want 0.25 to 8, such as 2 or 0.5): " + own.value;
       return std::nullopt;
-    } else {
-      camera_given = camera_given || a == "--camera";
-      follow_given = follow_given || a == "--follow";
-      if ((a == "-o" || a == "--output") && has_value) view.shot_base = args[i + 1];
-      scene_args.push_back(a);
-      // An option's value is passed on as it is, even one that starts with "-".
-      if (has_value && (a == "-o" || a == "--output" || a == "--frame" || a == "--size" || a == "--camera" ||
-                        a == "--follow" || a == "--view"))
-        scene_args.push_back(args[++i]);
     }
   }
-  // A race is watched from its cars unless a camera is given.
-  if (!camera_given && !follow_given) {
-    scene_args.push_back("--follow");
-    scene_args.push_back("1");
-  }
-  std::optional<SceneRequest> scene = parse_scene_request(scene_args, error, help);
-  if (!scene) return std::nullopt;
-  view.scene = *scene;
   return view;
 }
 
@@ -162,26 +138,16 @@ double clock_next_frame_in(const ReplayClock& clock, double now) {
   return next / rate - elapsed;
 }
 
-namespace {
-
-SceneCamera place_view(const std::optional<SceneCamera>& free_camera) {
-  const SceneCamera c = free_camera ? *free_camera : scene_camera(std::nullopt, followed_player, view_mode);
-  camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
-  return c;
-}
-
-}  // namespace
-
-int32_t draw_view(int32_t frame, const std::optional<SceneCamera>& free_camera, bool panel, SceneCamera* shown) {
+int32_t draw_view(int32_t frame, const RaceOptions& view) {
   replay_frame = frame;
   place_cars_at_frame();
-  *shown = place_view(free_camera);
+  place_race_camera(view);
   render_frame();
-  if (!panel) return frame;
+  if (!view.panel) return frame;
   draw_replay_panel();
   if (replay_frame != frame) {
     place_cars_at_frame();
-    *shown = place_view(free_camera);
+    place_race_camera(view);
     render_frame();
     draw_replay_panel();
   }

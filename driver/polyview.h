@@ -7,21 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "driver/polyscene.h"
+#include "driver/race_command.h"
 
 struct ViewRequest {
-  SceneRequest scene;  // follows player 1 unless a free camera was given
+  // Follows player 1 unless a free camera was given; race.output is the base
+  // of F12 pictures, frame_file_name(output, frame).
+  RaceOptions race;
   bool paused;
   double speed;
-  std::string shot_base;  // F12 pictures are frame_file_name(shot_base, frame)
 };
 
-// Parses the arguments (without the program name) as polyscene does where
-// its options apply. On failure returns nullopt with the reason in *error; a
-// help request sets *help.
+// Parses the arguments (without the program name) through the race
+// commands' front end. On failure returns nullopt with the reason in *error;
+// a help request sets *help.
 std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& args, std::string* error, bool* help);
 
-extern const char* const kPolyviewUsage;
+extern const RaceCommand kPolyviewCommand;
 
 inline constexpr int32_t kReplayFramesPerSecond = 20;
 inline constexpr double kSlowestSpeed = 0.25;
@@ -50,9 +51,7 @@ void clock_scale_speed(ReplayClock* clock, double factor, double now, int32_t la
 double clock_next_frame_in(const ReplayClock& clock, double now);
 
 // One viewer iteration on the display page: the cars at `frame`, the camera
-// (the free camera when given, else behind followed_player in view_mode),
-// the scene and, with `panel`, the replay panel, which may seek from the
-// mouse. A seek moves the cars and draws the scene again, so the knob and
-// the cars always show one frame. Returns the frame shown; *shown receives
-// the camera used.
-int32_t draw_view(int32_t frame, const std::optional<SceneCamera>& free_camera, bool panel, SceneCamera* shown);
+// `view` asks for, the scene and, with view.panel, the replay panel, which
+// may seek from the mouse. A seek moves the cars and draws the scene again,
+// so the knob and the cars always show one frame. Returns the frame shown.
+int32_t draw_view(int32_t frame, const RaceOptions& view);

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/polyscene.h"
 #include "driver/polyview.h"
+#include "geometry/camera.h"
 #include "image/tga.h"
 #include "platform/mouse.h"
 #include "platform/window/window.h"
 #include "raster/surface.h"
+#include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "view/replay_panel.h"
@@ -31,10 +34,8 @@ double now_seconds() {
 }
 
 struct Viewer {
-  ViewRequest request;
+  RaceOptions view;  // the camera shown: a free camera, or a player followed
   ReplayClock clock;
-  std::optional<SceneCamera> free_camera;  // set in the free view
-  SceneCamera shown_camera;
   int32_t shown_frame;
   bool redraw;
   bool quit;
@@ -51,14 +52,14 @@ bool open_page(int32_t width, int32_t height) {
 }
 
 void move_free(Viewer* v, double forward, double right, double up) {
-  SceneCamera& c = *v->free_camera;
+  SceneCamera& c = *v->view.free_camera;
   c.x += forward * -std::sin(c.yaw) + right * std::cos(c.yaw);
   c.y += forward * std::cos(c.yaw) + right * std::sin(c.yaw);
   c.z += up;
 }
 
 void turn_free(Viewer* v, int32_t dx, int32_t dy) {
-  SceneCamera& c = *v->free_camera;
+  SceneCamera& c = *v->view.free_camera;
   c.yaw -= dx * kTurnPerPixel;
   c.pitch -= dy * kTurnPerPixel;
   if (c.pitch > kSteepestPitch) c.pitch = kSteepestPitch;
@@ -66,15 +67,22 @@ void turn_free(Viewer* v, int32_t dx, int32_t dy) {
 }
 
 void follow(Viewer* v, int8_t view) {
-  view_mode = view;
-  v->free_camera.reset();
+  v->view.free_camera.reset();
+  v->view.follow = followed_player;
+  v->view.view = view;
+  set_panel_view(v->view);
+}
+
+void choose_player(Viewer* v, int16_t player) {
+  followed_player = player;
+  if (!v->view.free_camera) v->view.follow = player;
 }
 
 void key(Viewer* v, const WindowEvent& e, double now) {
   const int32_t last = replay_last_frame;
   ReplayClock& clock = v->clock;
   const int32_t frame = clock_frame(&clock, now, last);
-  const bool free = v->free_camera.has_value();
+  const bool free = v->view.free_camera.has_value();
   switch (e.key) {
     case Key::kSpace: clock_toggle(&clock, now, last); break;
     case Key::kLeft: clock_seek(&clock, frame - 1, now, last); break;
@@ -90,15 +98,16 @@ void key(Viewer* v, const WindowEvent& e, double now) {
     case Key::kTab:
       if (player_count > 0) {
         const int step = e.shift ? player_count - 1 : 1;
-        followed_player = static_cast<int16_t>((followed_player - 1 + step) % player_count + 1);
+        choose_player(v, static_cast<int16_t>((followed_player - 1 + step) % player_count + 1));
       }
       break;
     case Key::kDigit:
-      if (e.digit <= player_count) followed_player = e.digit;
+      if (e.digit <= player_count) choose_player(v, e.digit);
       break;
     case Key::kF5:
       // From the camera just shown, so the picture does not jump.
-      v->free_camera = v->shown_camera;
+      v->view.free_camera = SceneCamera{camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+      v->view.follow = 0;
       view_mode = 5;
       break;
     case Key::kW: if (free) move_free(v, kFreeStep, 0, 0); break;
@@ -109,7 +118,7 @@ void key(Viewer* v, const WindowEvent& e, double now) {
     case Key::kE: if (free) move_free(v, 0, 0, kFreeStep); break;
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
-      const std::string name = frame_file_name(v->request.shot_base, v->shown_frame);
+      const std::string name = frame_file_name(v->view.output, v->shown_frame);
       tga_save(name, target_image);
       if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status.message.c_str());
       return;
@@ -146,8 +155,8 @@ bool handle(Viewer* v, const WindowEvent& e, double now) {
     case WindowEventKind::kPointer: {
       const MouseState mouse = read_mouse();
       // The panel seeks on every call while the left button alone is down.
-      if (v->request.scene.panel && mouse.buttons == kLeftButton) v->redraw = true;
-      if (v->free_camera && (mouse.buttons & kRightButton) != 0 && (e.motion_x != 0 || e.motion_y != 0)) {
+      if (v->view.panel && mouse.buttons == kLeftButton) v->redraw = true;
+      if (v->view.free_camera && (mouse.buttons & kRightButton) != 0 && (e.motion_x != 0 || e.motion_y != 0)) {
         turn_free(v, e.motion_x, e.motion_y);
         v->redraw = true;
       }
@@ -160,18 +169,16 @@ bool handle(Viewer* v, const WindowEvent& e, double now) {
 }
 
 int run(const ViewRequest& request) {
-  const SceneRequest& r = request.scene;
+  const RaceOptions& r = request.race;
   if (!open_page(r.width, r.height)) {
     std::fprintf(stderr, "polyview: cannot create a %d x %d page\n", r.width, r.height);
     return 1;
   }
   Viewer v{};
-  v.request = request;
-  v.free_camera = r.free_camera;
-  view_mode = static_cast<int8_t>(r.follow != 0 ? r.view : 0);
-  followed_player = r.follow != 0 ? r.follow : 1;
-  v.clock = ReplayClock{r.first_frame, now_seconds(), request.speed, request.paused};
-  clock_seek(&v.clock, r.first_frame, now_seconds(), replay_last_frame);
+  v.view = r;
+  set_panel_view(r);
+  v.clock = ReplayClock{r.frame, now_seconds(), request.speed, request.paused};
+  clock_seek(&v.clock, r.frame, now_seconds(), replay_last_frame);
   v.shown_frame = -1;
   v.redraw = true;
 
@@ -180,7 +187,7 @@ int run(const ViewRequest& request) {
     const double now = now_seconds();
     const int32_t frame = clock_frame(&v.clock, now, replay_last_frame);
     if (v.redraw || frame != v.shown_frame) {
-      v.shown_frame = draw_view(frame, v.free_camera, r.panel, &v.shown_camera);
+      v.shown_frame = draw_view(frame, v.view);
       if (v.shown_frame != frame) clock_seek(&v.clock, v.shown_frame, now, replay_last_frame);
       present_page(target_image);
       v.redraw = false;
@@ -202,17 +209,14 @@ int main(int argc, char** argv) {
   std::string error;
   bool help = false;
   const std::optional<ViewRequest> request = parse_view_request(args, &error, &help);
-  if (help) {
-    std::fputs(kPolyviewUsage, stdout);
-    return 0;
-  }
-  if (!request) {
-    std::fprintf(stderr, "polyview: %s (try --help)\n", error.c_str());
-    return 1;
-  }
+  if (help) return finish_parse(kPolyviewCommand, ParseOutcome::help, error, stdout, stderr);
+  if (!request) return usage_error(kPolyviewCommand, error, stderr);
   // What polyscene refuses is refused before any window opens.
-  if (!load_requested_scene(request->scene, "polyview", stderr)) return 1;
-  if (!open_window("polyview", request->scene.width, request->scene.height, &error)) {
+  const RaceOptions& r = request->race;
+  if (!check_race_directory(kPolyviewCommand, r.race_directory, stderr)) return 1;
+  if (!load_race_command_scene(kPolyviewCommand, r, stderr)) return 1;
+  load_materials();
+  if (!open_window("polyview", r.width, r.height, &error)) {
     std::fprintf(stderr, "polyview: %s\n", error.c_str());
     return 1;
   }

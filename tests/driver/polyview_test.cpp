@@ -18,23 +18,23 @@ std::optional<ViewRequest> parse(const std::vector<std::string>& args, std::stri
 TEST(PolyviewArguments, FollowsPlayerOneUnlessACameraIsGiven) {
   const auto plain = parse({"race1", "a.lib"});
   ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->scene.follow, 1);
-  EXPECT_EQ(plain->scene.view, 1);
+  EXPECT_EQ(plain->race.follow, 1);
+  EXPECT_EQ(plain->race.view, 1);
   EXPECT_FALSE(plain->paused);
   EXPECT_EQ(plain->speed, 1.0);
-  EXPECT_EQ(plain->shot_base, "view.tga");
+  EXPECT_EQ(plain->race.output, "view.tga");
 
   const auto high = parse({"--view", "3", "race1", "a.lib"});
   ASSERT_TRUE(high);
-  EXPECT_EQ(high->scene.follow, 1);
-  EXPECT_EQ(high->scene.view, 3);
+  EXPECT_EQ(high->race.follow, 1);
+  EXPECT_EQ(high->race.view, 3);
 
   const auto free = parse({"--camera", "1,2,3,0.5,-0.1", "--paused", "-o", "shots/x.tga", "race1", "a.lib"});
   ASSERT_TRUE(free);
-  EXPECT_EQ(free->scene.follow, 0);
-  EXPECT_TRUE(free->scene.free_camera);
+  EXPECT_EQ(free->race.follow, 0);
+  EXPECT_TRUE(free->race.free_camera);
   EXPECT_TRUE(free->paused);
-  EXPECT_EQ(free->shot_base, "shots/x.tga");
+  EXPECT_EQ(free->race.output, "shots/x.tga");
 }
 
 TEST(PolyviewArguments, SpeedIsADecimalFromAQuarterToEight) {

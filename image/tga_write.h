@@ -1,0 +1,18 @@
+// TGA writers for 8-, 16- and 32-bit images.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "image/tga_common.h"
+#include "raster/image.h"
+
+// Writers. The file is written beside the target under a temporary name and
+// renamed over it only once complete, so a failure leaves no partial file.
+void tga_save32(const std::string& file_name, const Image* image);
+void tga_save(const std::string& file_name, const Image* image);
+void tga_save16(const std::string& file_name, const Image* image);
+// palette: 3-byte entries blue, green, red; empty takes the 256 entries of the
+// display palette. Only whole entries are written (at most 65535).
+void tga_save8(const std::string& file_name, const Image* image, std::span<const uint8_t> palette);
