@@ -128,6 +128,10 @@ bool open_window(const char* title, int32_t width, int32_t height, std::string* 
   // complaint; the X server is then the one display there can be.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // The page is presented through X11's own shared-memory images. SDL would
+  // otherwise go through OpenGL, which here means Mesa's software rasteriser
+  // drawing what is already drawn.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     *error = display == nullptr || *display == '\0' ? std::string("no display (DISPLAY is not set)")

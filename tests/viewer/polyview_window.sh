@@ -142,6 +142,12 @@ case "$case_name" in
     done
     [ -s view_00030.tga ] || fail "F12 wrote no view_00030.tga: $(cat viewer.err)"
     until_shows view_00030.tga > /dev/null
+    # The window may be gone before the key's release reaches it.
+    xdotool key --window "$wid" Escape 2> /dev/null || true
+    status=0
+    wait "$viewer_pid" || status=$?
+    viewer_pid=
+    [ "$status" = 0 ] || fail "Escape ended polyview with status $status: $(cat viewer.err)"
     [ ! -s viewer.err ] || fail "unexpected message: $(cat viewer.err)"
     ;;
   playback)
