@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/polyscene.h"
+#include "driver/race_command.h"
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "image/tga.h"

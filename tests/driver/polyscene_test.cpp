@@ -19,6 +19,7 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
+#include "driver/race_command.h"
 #include "track/race_scene.h"
 #include "tests/support/race_builder.h"
 
@@ -87,6 +88,7 @@ TEST(PolysceneArguments, BadArgumentsFailWithOneLine) {
       {"--camera", "1,2,3,4,5", "--follow", "1", "race1", "a.lib"},
       {"-o", "", "race1", "a.lib"},
       {"--bogus", "race1", "a.lib"},
+      {"--frame", "2", "--frames", "3:4", "race1", "a.lib"},
   };
   for (const auto& args : cases) {
     std::string joined;
@@ -103,7 +105,7 @@ TEST(PolysceneArguments, HelpGoesToStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
     const Outcome r = polyscene({"race1", flag, "--bogus"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kPolysceneUsage);
+    EXPECT_EQ(r.out, kPolysceneCommand.usage);
     EXPECT_TRUE(r.err.empty());
   }
 }
@@ -116,17 +118,17 @@ TEST(PolysceneArguments, ParsesARequest) {
       &help);
   ASSERT_TRUE(r) << error;
   EXPECT_FALSE(help);
-  EXPECT_EQ(r->race_directory, "dir");
-  EXPECT_EQ(r->libraries, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(r->race.race_directory, "dir");
+  EXPECT_EQ(r->race.libraries, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(r->range);
-  EXPECT_EQ(r->first_frame, 3);
+  EXPECT_EQ(r->race.frame, 3);
   EXPECT_EQ(r->last_frame, 7);
-  EXPECT_EQ(r->width, 320);
-  EXPECT_EQ(r->height, 200);
-  EXPECT_EQ(r->follow, 2);
-  EXPECT_EQ(r->view, 3);
-  EXPECT_FALSE(r->panel);
-  EXPECT_EQ(r->output, "scene.tga");
+  EXPECT_EQ(r->race.width, 320);
+  EXPECT_EQ(r->race.height, 200);
+  EXPECT_EQ(r->race.follow, 2);
+  EXPECT_EQ(r->race.view, 3);
+  EXPECT_FALSE(r->race.panel);
+  EXPECT_EQ(r->race.output, "scene.tga");
 }
 
 TEST(PolysceneArguments, FrameFileNames) {

@@ -1,0 +1,12 @@
+// Runs of one pixel value, filled with the widest stores the CPU offers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// n pixels of bpp bytes each from p, the value already reduced to that width.
+void fill_pixels(uint8_t* p, size_t n, uint32_t bpp, uint32_t value);
+
+// false keeps the stores to 16 bytes, so that tests can cover both paths.
+// The pixels are the same.
+void allow_wide_fill(bool allow);
