@@ -4,6 +4,14 @@
 
 DisplayState g_display;
 
+namespace {
+
+constexpr int32_t kStandardWidth = 640;
+constexpr int32_t kStandardHeight = 480;
+constexpr int32_t kStandardDepth = 32;
+
+}  // namespace
+
 int open_display(int32_t width, int32_t height, int32_t depth_bits, int32_t pages, bool memory_only) {
   if (!memory_only || pages < 1) return -1;
   const int32_t bpp = depth_bytes(depth_bits);
@@ -17,6 +25,8 @@ int open_display(int32_t width, int32_t height, int32_t depth_bits, int32_t page
   g_display.page = page;
   return 0;
 }
+
+int open_standard_display() { return open_display(kStandardWidth, kStandardHeight, kStandardDepth, 1, true); }
 
 void close_display() {
   if (g_display.page != nullptr) image_destroy(g_display.page);

@@ -8,6 +8,8 @@
 
 // Only the memory-only mode exists; status 0 on success.
 int open_display(int32_t width, int32_t height, int32_t depth_bits, int32_t pages, bool memory_only);
+// The mode every command draws in: 640x480 at 32 bits, one page, memory only.
+int open_standard_display();
 void close_display();
 bool display_open();
 

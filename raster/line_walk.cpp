@@ -87,8 +87,15 @@ void line_pixels(const Painter& paint, int64_t x1, int64_t y1, int64_t x2, int64
       if (style_bit(style, k)) paint.pixel(x1, y1 + sy * k);
   } else if (dy == 0) {
     visible_steps(x1, sx, dx, paint.width, &k0, &k1);
-    for (int64_t k = k0; k <= k1; ++k)
-      if (style_bit(style, k)) paint.pixel(x1 + sx * k, y1);
+    if (sx > 0 && k0 <= k1) {
+      // Rightward, the pixels go word by word, the mask turned to the first one.
+      const int r = static_cast<int>(k0 & 15);
+      const auto turned = static_cast<uint16_t>(r == 0 ? style : (style << r) | (style >> (16 - r)));
+      paint.masked_run(y1, x1 + k0, k1 - k0 + 1, turned);
+    } else {
+      for (int64_t k = k0; k <= k1; ++k)
+        if (style_bit(style, k)) paint.pixel(x1 + sx * k, y1);
+    }
   } else if (dx >= dy) {
     walk_line(paint, x1, y1, dx, dy, sx, sy, paint.width, paint.height, true, style);
   } else {

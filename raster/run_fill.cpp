@@ -82,6 +82,38 @@ void fill_run(T* p, size_t n, T v) {
 #endif
 }
 
+// Sixteen pixels make one period of the mask, 16, 32 or 64 bytes, blended
+// 16 bytes at a time; a last piece shorter than 16 bytes goes pixel by pixel.
+template <typename T>
+void fill_masked_run(uint8_t* p, size_t n, T v, uint16_t style) {
+  typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+  constexpr size_t kPeriod = 16;
+  constexpr size_t kVectors = sizeof(T);  // per period
+  T colour[kPeriod];
+  T mask[kPeriod];
+  for (size_t j = 0; j < kPeriod; ++j) {
+    colour[j] = v;
+    mask[j] = ((style >> (15 - j)) & 1u) ? static_cast<T>(~T{0}) : T{0};
+  }
+  Bytes16 colour_v[kVectors];
+  Bytes16 mask_v[kVectors];
+  std::memcpy(colour_v, colour, sizeof colour);
+  std::memcpy(mask_v, mask, sizeof mask);
+  auto blend = [&](uint8_t* at, size_t k) {
+    Bytes16 old;
+    std::memcpy(&old, at, 16);
+    old = (old & ~mask_v[k]) | (colour_v[k] & mask_v[k]);
+    std::memcpy(at, &old, 16);
+  };
+  for (; n >= kPeriod; n -= kPeriod, p += sizeof colour)
+    for (size_t k = 0; k < kVectors; ++k) blend(p + 16 * k, k);
+  constexpr size_t kPerVector = 16 / sizeof(T);
+  size_t j = 0;
+  for (; j + kPerVector <= n; j += kPerVector) blend(p + j * sizeof(T), j / kPerVector);
+  for (; j < n; ++j)
+    if (mask[j] != 0) std::memcpy(p + j * sizeof(T), &v, sizeof(T));
+}
+
 }  // namespace
 
 void fill_pixels(uint8_t* p, size_t n, uint32_t bpp, uint32_t value) {
@@ -91,6 +123,16 @@ void fill_pixels(uint8_t* p, size_t n, uint32_t bpp, uint32_t value) {
     fill_run(reinterpret_cast<uint16_t*>(p), n, static_cast<uint16_t>(value));
   } else {
     std::memset(p, static_cast<int>(value & 0xFFu), n);
+  }
+}
+
+void fill_masked_pixels(uint8_t* p, size_t n, uint32_t bpp, uint32_t value, uint16_t style) {
+  if (bpp == 4) {
+    fill_masked_run(p, n, value, style);
+  } else if (bpp == 2) {
+    fill_masked_run(p, n, static_cast<uint16_t>(value), style);
+  } else {
+    fill_masked_run(p, n, static_cast<uint8_t>(value), style);
   }
 }
 

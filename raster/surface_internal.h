@@ -74,6 +74,11 @@ struct Painter {
     for (int64_t y = y0; y <= y1; ++y) fill_pixels(row_address(image, y) + x0 * bpp, n, bpp, value);
   }
 
+  // n pixels of row y from column x0 through the mask, as fill_masked_pixels.
+  void masked_run(int64_t y, int64_t x0, int64_t n, uint16_t style) const {
+    fill_masked_pixels(row_address(image, y) + x0 * bpp, static_cast<size_t>(n), bpp, value, style);
+  }
+
   void clipped_run(int64_t y, int64_t x0, int64_t x1) const {
     if (y < 0 || y >= height) return;
     box(y, y, std::max<int64_t>(x0, 0), std::min<int64_t>(x1, width - 1));

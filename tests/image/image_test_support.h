@@ -24,7 +24,7 @@ namespace image_test {
 class ImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+    ASSERT_EQ(open_standard_display(), 0);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "polysnap_image_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
                        std::to_string(::getpid());
