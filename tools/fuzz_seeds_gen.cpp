@@ -132,7 +132,7 @@ using Seed = std::pair<std::string, std::vector<uint8_t>>;
 
 bool tga_seeds(std::vector<Seed>* seeds) {
   using namespace image_test;
-  if (open_display(640, 480, 32, 1, true) != 0) return false;
+  if (open_standard_display() != 0) return false;
   const std::string scratch = make_scratch_directory("ps_seeds_");
   bool ok = true;
   auto saved = [&](const char* name, Image* image, auto save) {

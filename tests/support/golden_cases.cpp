@@ -156,7 +156,7 @@ bool render_golden(const std::string& source_dir, const GoldenCase& c, std::vect
 
 bool tga_difference(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& made,
                     std::vector<uint8_t>* difference, int64_t* differing, std::string* error) {
-  if (open_display(640, 480, 32, 1, true) != 0) {
+  if (open_standard_display() != 0) {
     *error = "cannot open the display";
     return false;
   }
