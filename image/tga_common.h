@@ -22,8 +22,10 @@ using Palette = std::array<uint8_t, 768>;
 //   102 "Not a 8bit image. Unsupported"              tga_save8, image not 1 byte per pixel
 //       "Not a 16bit image. Unsupported"             tga_save16, not 2 bytes per pixel
 //       "Not a 32bit image. Unsupported"             tga_save32 / tga_save, not 4 bytes
-//   103 "Failed to create image file"                the output cannot be created, or an
-//                                                    existing target cannot be written
+//   103 "Failed to create image file"                the output cannot be created, an
+//                                                    existing target cannot be written, or
+//                                                    the output is refused (see
+//                                                    platform/output_file.h)
 //   104 "Failed to write image file"                 a write, the close or the final rename
 //                                                    failed; no partial file is left and an
 //                                                    old file of that name is kept
