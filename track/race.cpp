@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "scene/byte_reader.h"
+#include "scene/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 #include "track/text_lines.h"
@@ -104,7 +105,7 @@ RaceLoad load_race() {
   for (const std::string& name : list_files(race_path("*.*"))) {
     if (!ends_in(name, ".rpl")) continue;
     if (player_count >= kMaxPlayers) {
-      note("50 players");
+      note(capacity_text<kMaxPlayers, "players">());
       break;
     }
     make_player(name);
@@ -123,7 +124,7 @@ RaceLoad load_race() {
     }
     CarObject* car = append_car();
     if (car == nullptr) {
-      note("30 cars");
+      note(capacity_text<kMaxCars, "cars">());
       continue;
     }
     *car = CarObject{};
