@@ -140,8 +140,8 @@ bool terrain_piece(int code, int16_t& shape, double& yaw, double& z) {
   return true;
 }
 
-double cell_x(int c) { return static_cast<double>(2 * c - 2); }
-double cell_y(int r) { return static_cast<double>(60 - 2 * r); }
+double cell_x(int c) { return kCellSpacing * (c - 1); }
+double cell_y(int r) { return kCellSpacing * (kTrackCells - r); }
 
 }  // namespace
 
