@@ -49,7 +49,8 @@ inline constexpr TgaMessage kTgaMessages[] = {
     {kTgaWrongDepth, 8, "Not a 8bit image. Unsupported"},  // tga_save8, image not 1 byte per pixel
     {kTgaWrongDepth, 16, "Not a 16bit image. Unsupported"},  // tga_save16, not 2 bytes per pixel
     {kTgaWrongDepth, 32, "Not a 32bit image. Unsupported"},  // tga_save32 / tga_save, not 4 bytes
-    // The output cannot be created, or an existing target cannot be written.
+    // The output cannot be created, an existing target cannot be written, or
+    // the output is refused (see platform/output_file.h).
     {kTgaCreateFailed, 0, "Failed to create image file"},
     // A write, the close or the final rename failed; no partial file is left
     // and an old file of that name is kept.
