@@ -12,6 +12,7 @@
 #include "scene/byte_reader.h"
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
 #include "view/replay_panel.h"
@@ -48,25 +49,10 @@ std::vector<GoldenCase> make_cases() {
   return cases;
 }
 
-std::string text_of(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
-
-using Command = int (*)(const std::vector<std::string>&, std::FILE*, std::FILE*);
-
-bool run(Command command, const Args& args, std::string* error) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = command(args, out, err);
-  std::fclose(out);
-  *error = text_of(err);
-  return status == 0;
+bool run(CommandMain command, const Args& args, std::string* error) {
+  const CommandRun r = run_command(command, args);
+  *error = r.err;
+  return r.status == 0;
 }
 
 // The example car through polysnap, in a scratch copy of examples/.
