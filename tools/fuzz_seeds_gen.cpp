@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/byte_reader.h"
+#include "platform/input_file.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/race_builder.h"
 
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
   const fs::path corpus = argc == 3 ? fs::path(argv[2]) : root / "fuzz/corpus";
   std::vector<uint8_t> car;
   std::vector<uint8_t> defmat;
-  if (!read_file_bytes((root / "examples/car.3sh").string(), car) ||
-      !read_file_bytes((root / "examples/defmat.txt").string(), defmat)) {
+  if (!read_file_bytes((root / "examples/car.3sh").string(), car, SIZE_MAX) ||
+      !read_file_bytes((root / "examples/defmat.txt").string(), defmat, SIZE_MAX)) {
     std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
     return 1;
   }
