@@ -261,16 +261,6 @@ SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_y
   return SceneCamera{car_x - back * fx, car_y - back * fy, car_z + up, car_yaw, pitch};
 }
 
-namespace {
-
-const CarObject* car_of_player(int16_t player) {
-  for (int j = 1; j <= car_count; ++j)
-    if (cars[j].car_id == 1000 + player) return &cars[j];
-  return nullptr;
-}
-
-}  // namespace
-
 void place_race_camera(const RaceOptions& options) {
   SceneCamera c = options.free_camera.value_or(kDefaultCamera);
   if (options.follow != 0) {

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   car_count = 3;
   object_count = 0;
-  for (int j = 1; j <= car_count; ++j) cars[j] = CarObject{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, static_cast<int16_t>(1000 + j)};
+  for (int j = 1; j <= car_count; ++j) cars[j] = CarObject{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, static_cast<int16_t>(kCarIdBase + j)};
   replay_frame = frame;
   place_cars_at_frame();
 

@@ -19,7 +19,7 @@ void write_image(const std::string& file_name, const uint8_t (&header)[kHeaderBy
                  std::span<const uint8_t> colour_map, const ImageInfo& info, uint32_t stored_bytes) {
   OutputFile out;
   if (!open_output(file_name, out)) {
-    tga_fail(kTgaCreateFailed, "Failed to create image file");
+    tga_fail(kTgaCreateFailed);
     return;
   }
   const uint32_t width = static_cast<uint32_t>(info.width);
@@ -37,7 +37,7 @@ void write_image(const std::string& file_name, const uint8_t (&header)[kHeaderBy
   } else {
     ok = finish_output(out);
   }
-  if (!ok) tga_fail(kTgaWriteFailed, "Failed to write image file");
+  if (!ok) tga_fail(kTgaWriteFailed);
 }
 
 // Header of a writer: all zero but size and the fields given.
@@ -52,19 +52,19 @@ void base_header(uint8_t (&h)[kHeaderBytes], const ImageInfo& info, uint8_t imag
 }
 
 // Checks shared by the writers; false when the status already tells why.
-bool writable_image(const Image* image, int32_t bytes_per_pixel, const char* wrong_depth, ImageInfo* info) {
+bool writable_image(const Image* image, int32_t bytes_per_pixel, ImageInfo* info) {
   tga_reset_status();
   if (image == nullptr) {
-    tga_fail(kTgaNoImage, "No image in buffer");
+    tga_fail(kTgaNoImage);
     return false;
   }
   image_info(image, info);
   if (info->bytes_per_pixel != bytes_per_pixel) {
-    tga_fail(kTgaWrongDepth, wrong_depth);
+    tga_fail(kTgaWrongDepth, static_cast<int16_t>(8 * bytes_per_pixel));
     return false;
   }
   if (static_cast<uint32_t>(info->width) > kMaxRow || static_cast<uint32_t>(info->height) > kMaxRow) {
-    tga_fail(kTgaTooWide, "Image is too large for a TGA file");
+    tga_fail(kTgaTooWide);
     return false;
   }
   return true;
@@ -84,10 +84,10 @@ bool any_translucent(const ImageInfo& info) {
 
 void tga_save32(const std::string& file_name, const Image* image) {
   ImageInfo info;
-  if (!writable_image(image, 4, "Not a 32bit image. Unsupported", &info)) return;
+  if (!writable_image(image, 4, &info)) return;
   const bool alpha = any_translucent(info);
   uint8_t header[kHeaderBytes];
-  base_header(header, info, 10, alpha ? 32 : 24, alpha ? 8 : 0);
+  base_header(header, info, kTypeTrueColourRle, alpha ? 32 : 24, alpha ? 8 : 0);  // 8 alpha bits
   write_image(file_name, header, {}, info, alpha ? 4 : 3);
 }
 
@@ -95,15 +95,15 @@ void tga_save(const std::string& file_name, const Image* image) { tga_save32(fil
 
 void tga_save16(const std::string& file_name, const Image* image) {
   ImageInfo info;
-  if (!writable_image(image, 2, "Not a 16bit image. Unsupported", &info)) return;
+  if (!writable_image(image, 2, &info)) return;
   uint8_t header[kHeaderBytes];
-  base_header(header, info, 10, 16, 0);
+  base_header(header, info, kTypeTrueColourRle, 16, 0);
   write_image(file_name, header, {}, info, 2);
 }
 
 void tga_save8(const std::string& file_name, const Image* image, std::span<const uint8_t> palette) {
   ImageInfo info;
-  if (!writable_image(image, 1, "Not a 8bit image. Unsupported", &info)) return;
+  if (!writable_image(image, 1, &info)) return;
   Palette display;
   std::span<const uint8_t> map;
   if (palette.empty()) {
@@ -113,8 +113,8 @@ void tga_save8(const std::string& file_name, const Image* image, std::span<const
     map = palette.first(std::min<size_t>(palette.size() / 3, 65535) * 3);
   }
   uint8_t header[kHeaderBytes];
-  base_header(header, info, 9, 8, 0);
-  header[1] = 1;
+  base_header(header, info, kTypeMappedRle, 8, 0);
+  header[1] = kColourMapPresent;
   put16(header + 5, static_cast<uint32_t>(map.size() / 3));
   header[7] = 24;
   write_image(file_name, header, map, info, 1);

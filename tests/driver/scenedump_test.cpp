@@ -9,34 +9,15 @@
 
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
 
 namespace {
 
-struct DumpRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using DumpRun = CommandRun;
 
-std::string text_of(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  return text;
-}
-
-DumpRun run_dump(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = run_scenedump(args, out, err);
-  return DumpRun{status, text_of(out), text_of(err)};
-}
+DumpRun run_dump(const std::vector<std::string>& args) { return run_command(run_scenedump, args); }
 
 int lines(const std::string& text) {
   int n = 0;
