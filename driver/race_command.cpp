@@ -8,6 +8,7 @@
 #include "geometry/camera.h"
 #include "platform/files.h"
 #include "scene/scene_store.h"
+#include "scene/text_escape.h"
 #include "track/race.h"
 #include "track/race_scene.h"
 #include "view/replay_panel.h"
@@ -238,7 +239,7 @@ bool load_race_command_scene(const RaceCommand& command, const RaceOptions& opti
   }
   if (!command.draws_pictures) return ok;
   for (const std::string& file : scene.missing_car_shapes) {
-    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, file.c_str());
+    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, escaped_text(file).c_str());
     ok = false;
   }
   if (options.follow > player_count) {
@@ -259,16 +260,6 @@ SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_y
   const double fy = std::cos(car_yaw);
   return SceneCamera{car_x - back * fx, car_y - back * fy, car_z + up, car_yaw, pitch};
 }
-
-namespace {
-
-const CarObject* car_of_player(int16_t player) {
-  for (int j = 1; j <= car_count; ++j)
-    if (cars[j].car_id == 1000 + player) return &cars[j];
-  return nullptr;
-}
-
-}  // namespace
 
 void place_race_camera(const RaceOptions& options) {
   SceneCamera c = options.free_camera.value_or(kDefaultCamera);

@@ -1,7 +1,6 @@
 #include "image/tga_read.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <type_traits>
 
 #include "image/tga_format.h"
+#include "platform/input_file.h"
 #include "raster/display.h"
 
 namespace {
@@ -26,13 +26,13 @@ struct Format {
 
 // The decoder table, tested in its order; false for anything else.
 bool choose_format(uint8_t depth, uint8_t image_type, bool alpha, uint8_t map_entry_bits, Format* f) {
-  if (depth == 32 && image_type == 10 && alpha) *f = {Decoding::rle, 4, 32};
-  else if (depth == 24 && image_type == 10 && !alpha) *f = {Decoding::rle, 3, 32};
-  else if (depth == 32 && image_type == 2 && alpha) *f = {Decoding::raw, 4, 32};
-  else if (depth == 24 && image_type == 2 && !alpha) *f = {Decoding::raw, 3, 32};
-  else if (depth == 16 && image_type == 10) *f = {Decoding::rle, 2, 16};
-  else if (depth == 16 && image_type == 2) *f = {Decoding::raw, 2, 16};
-  else if (depth == 8 && image_type == 9 && (map_entry_bits == 24 || map_entry_bits == 32))
+  if (depth == 32 && image_type == kTypeTrueColourRle && alpha) *f = {Decoding::rle, 4, 32};
+  else if (depth == 24 && image_type == kTypeTrueColourRle && !alpha) *f = {Decoding::rle, 3, 32};
+  else if (depth == 32 && image_type == kTypeTrueColour && alpha) *f = {Decoding::raw, 4, 32};
+  else if (depth == 24 && image_type == kTypeTrueColour && !alpha) *f = {Decoding::raw, 3, 32};
+  else if (depth == 16 && image_type == kTypeTrueColourRle) *f = {Decoding::rle, 2, 16};
+  else if (depth == 16 && image_type == kTypeTrueColour) *f = {Decoding::raw, 2, 16};
+  else if (depth == 8 && image_type == kTypeMappedRle && (map_entry_bits == 24 || map_entry_bits == 32))
     *f = {Decoding::rle, 1, 8};
   else return false;
   return true;
@@ -236,23 +236,23 @@ void deliver_colour_map(const uint8_t* data, const TgaHeader& h, Palette* palett
 
 Image* decode_file(const uint8_t* data, size_t size, Palette* palette_out) {
   if (size < kHeaderBytes) {
-    tga_fail(kTgaTruncated, "Image file is truncated");
+    tga_fail(kTgaTruncated);
     return nullptr;
   }
   const TgaHeader h = parse_header(data);
   if (h.width > kMaxSide || h.height > kMaxSide) {
-    tga_fail(kTgaTooLarge, "Image is too large");
+    tga_fail(kTgaTooLarge);
     return nullptr;
   }
-  if (h.descriptor & 0x10u) {
-    tga_fail(kTgaXInverted, "Format not supported: X axis is inverted");
+  if (h.descriptor & kDescriptorRightToLeft) {
+    tga_fail(kTgaXInverted);
     return nullptr;
   }
-  const bool bottom_up = (h.descriptor & 0x20u) == 0;
-  const bool alpha = (h.descriptor & 0x0Fu) != 0;
+  const bool bottom_up = (h.descriptor & kDescriptorTopDown) == 0;
+  const bool alpha = (h.descriptor & kDescriptorAlphaBits) != 0;
   Format format;
   if (!choose_format(h.depth, h.image_type, alpha, h.map_entry_bits, &format)) {
-    tga_fail(kTgaUnsupported, "Unsupported format");
+    tga_fail(kTgaUnsupported);
     return nullptr;
   }
   // Refuse data too short for the image before creating it: raw data needs
@@ -262,19 +262,19 @@ Image* decode_file(const uint8_t* data, size_t size, Palette* palette_out) {
   const uint64_t least =
       format.decoding == Decoding::raw ? pixels * format.stored_bytes : (pixels + 127) / 128 * (1 + format.stored_bytes);
   if (offset > size || size - offset < least) {
-    tga_fail(kTgaTruncated, "Image file is truncated");
+    tga_fail(kTgaTruncated);
     return nullptr;
   }
   Image* image = pixels == 0 ? nullptr : image_create(h.width, h.height, 0, format.depth_bits, true);
   if (image == nullptr) {
-    tga_fail(kTgaNoImageCreated, "Could not create image");
+    tga_fail(kTgaNoImageCreated);
     return nullptr;
   }
   ImageInfo info;
   image_info(image, &info);
   if (!decode(format, data + offset, size - offset, info, bottom_up)) {
     image_destroy(image);
-    tga_fail(kTgaTruncated, "Image file is truncated");
+    tga_fail(kTgaTruncated);
     return nullptr;
   }
   if (h.depth == 8) deliver_colour_map(data, h, palette_out);
@@ -296,51 +296,32 @@ Image* tga_load_from_bytes(const uint8_t* data, size_t size, Palette* palette_ou
 
 Image* tga_load(const std::string& file_name, Palette* palette_out) {
   tga_reset_status();
-  std::error_code ec;
-  std::FILE* f = std::fopen(file_name.c_str(), "rb");
-  if (f == nullptr) {
-    if (std::filesystem::exists(file_name, ec)) {
-      tga_fail(kTgaReadFailed, "Failed to read image file");
-    } else {
-      tga_fail(kTgaNotFound, "File not found");
-    }
+  InputFile file;
+  if (!open_input(file_name, file)) {
+    // A FIFO, device or directory exists but is no image file.
+    std::error_code ec;
+    tga_fail(std::filesystem::exists(file_name, ec) ? kTgaReadFailed : kTgaNotFound);
     return nullptr;
   }
+  Image* image = nullptr;
   uint8_t head[kHeaderBytes];
-  const size_t got = std::fread(head, 1, kHeaderBytes, f);
-  long file_size = -1;
-  if (std::ferror(f) == 0 && std::fseek(f, 0, SEEK_END) == 0) file_size = std::ftell(f);
-  if (file_size < 0 || std::fseek(f, static_cast<long>(got), SEEK_SET) != 0) {
-    std::fclose(f);
-    tga_fail(kTgaReadFailed, "Failed to read image file");
-    return nullptr;
-  }
+  const size_t got = read_input(file, 0, head, kHeaderBytes);
   if (got < kHeaderBytes) {
-    std::fclose(f);
-    tga_fail(kTgaTruncated, "Image file is truncated");
-    return nullptr;
+    tga_fail(kTgaTruncated);
+  } else if (const TgaHeader h = parse_header(head); h.width > kMaxSide || h.height > kMaxSide) {
+    tga_fail(kTgaTooLarge);
+  } else {
+    // Trailing bytes beyond what any pixel data could need are never read.
+    const auto size = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(file.size), useful_file_bytes(h)));
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
+    if (buffer == nullptr) {
+      tga_fail(kTgaNoBuffer);
+    } else if (read_input(file, 0, buffer.get(), size) != size) {
+      tga_fail(kTgaReadFailed);
+    } else {
+      image = decode_file(buffer.get(), size, palette_out);
+    }
   }
-  const TgaHeader h = parse_header(head);
-  if (h.width > kMaxSide || h.height > kMaxSide) {
-    std::fclose(f);
-    tga_fail(kTgaTooLarge, "Image is too large");
-    return nullptr;
-  }
-  // Trailing bytes beyond what any pixel data could need are never read.
-  const auto size = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(file_size), useful_file_bytes(h)));
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
-  if (buffer == nullptr) {
-    std::fclose(f);
-    tga_fail(kTgaNoBuffer, "Could not allocate a buffer to decompress image");
-    return nullptr;
-  }
-  std::memcpy(buffer.get(), head, kHeaderBytes);
-  const size_t rest = size - kHeaderBytes;
-  const bool read_ok = std::fread(buffer.get() + kHeaderBytes, 1, rest, f) == rest;
-  std::fclose(f);
-  if (!read_ok) {
-    tga_fail(kTgaReadFailed, "Failed to read image file");
-    return nullptr;
-  }
-  return decode_file(buffer.get(), size, palette_out);
+  close_input(file);
+  return image;
 }

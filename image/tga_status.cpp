@@ -9,8 +9,14 @@ void tga_reset_status() {
   tga_status.message.clear();
 }
 
-void tga_fail(int16_t code, const char* message) {
+const char* tga_message(int16_t code, int16_t depth_bits) {
+  for (const TgaMessage& m : kTgaMessages)
+    if (m.code == code && m.depth_bits == depth_bits) return m.text;
+  return "";
+}
+
+void tga_fail(int16_t code, int16_t depth_bits) {
   tga_status.code = code;
-  tga_status.message = message;
+  tga_status.message = tga_message(code, depth_bits);
 }
 

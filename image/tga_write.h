@@ -8,8 +8,10 @@
 #include "image/tga_common.h"
 #include "raster/image.h"
 
-// Writers. The file is written beside the target under a temporary name and
-// renamed over it only once complete, so a failure leaves no partial file.
+// Writers. The file goes out through open_output (platform/output_file.h):
+// written beside the target under a temporary name and renamed over it only
+// once complete, so a failure leaves no partial file; a character device or
+// FIFO is written as a stream; dangling links and opened inputs are refused.
 void tga_save32(const std::string& file_name, const Image* image);
 void tga_save(const std::string& file_name, const Image* image);
 void tga_save16(const std::string& file_name, const Image* image);

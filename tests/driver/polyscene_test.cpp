@@ -21,6 +21,7 @@
 #include "track/race.h"
 #include "driver/race_command.h"
 #include "track/race_scene.h"
+#include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 
 namespace {
@@ -31,15 +32,6 @@ const std::string kSource = POLYSNAP_SOURCE_DIR;
 const std::string kRaceGen = std::string(POLYSNAP_BINARY_DIR) + "/tools/race_gen";
 const std::vector<std::string> kLibraries = {"scenery1.lib", "scenery2.lib"};
 
-std::string contents(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  return text;
-}
-
 std::string file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -47,20 +39,9 @@ std::string file_bytes(const fs::path& path) {
   return s.str();
 }
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = CommandRun;
 
-Outcome polyscene(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Outcome r{run_polyscene(args, out, err), contents(out), contents(err)};
-  std::fclose(out);
-  std::fclose(err);
-  return r;
-}
+Outcome polyscene(const std::vector<std::string>& args) { return run_command(run_polyscene, args); }
 
 bool one_line(const std::string& text) {
   return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;

@@ -13,6 +13,7 @@
 
 #include "driver/polyscene.h"
 #include "driver/scenedump.h"
+#include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 
 namespace {
@@ -61,32 +62,8 @@ TEST(FrameNumber, OneParserTwoRanges) {
   }
 }
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string contents(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
-
-template <typename Run>
-Outcome run(Run command, const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = command(args, out, err);
-  return Outcome{status, contents(out), contents(err)};
-}
-
 // What follows "<program>: " on the one line of an error.
-std::string reason(const Outcome& r, const std::string& program) {
+std::string reason(const CommandRun& r, const std::string& program) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.empty());
   EXPECT_EQ(r.err.rfind(program + ": ", 0), 0u) << r.err;
@@ -103,15 +80,15 @@ TEST(RaceCommands, SameMistakeSameText) {
            {"--bogus", "race", "a.lib"},
            {"nowhere", "a.lib"},
        }) {
-    const std::string dump = reason(run(run_scenedump, args), "scenedump");
-    const std::string scene = reason(run(run_polyscene, args), "polyscene");
+    const std::string dump = reason(run_command(run_scenedump, args), "scenedump");
+    const std::string scene = reason(run_command(run_polyscene, args), "polyscene");
     EXPECT_EQ(dump, scene);
   }
-  EXPECT_EQ(reason(run(run_scenedump, {"--frame", "x", "r"}), "scenedump"),
+  EXPECT_EQ(reason(run_command(run_scenedump, {"--frame", "x", "r"}), "scenedump"),
             "bad frame number (want a whole number within 32 bits): x (try --help)\n");
-  EXPECT_EQ(reason(run(run_polyscene, {"--frame", "-1", "r", "a.lib"}), "polyscene"),
+  EXPECT_EQ(reason(run_command(run_polyscene, {"--frame", "-1", "r", "a.lib"}), "polyscene"),
             "frame number below 0: -1 (try --help)\n");
-  EXPECT_EQ(reason(run(run_polyscene, {"--frames", "-1:3", "r", "a.lib"}), "polyscene"),
+  EXPECT_EQ(reason(run_command(run_polyscene, {"--frames", "-1:3", "r", "a.lib"}), "polyscene"),
             "bad frame range (want A:B with 0 <= A <= B): -1:3 (try --help)\n");
 }
 
@@ -122,8 +99,8 @@ TEST(RaceCommands, BackslashDirectoryReachesTheSamePlaceForBoth) {
     ASSERT_EQ(::mkdir("sub", 0700), 0);
     ASSERT_EQ(::mkdir("sub/race1", 0700), 0);
     // Both get past the directory check; polyscene then stops at the library.
-    EXPECT_EQ(run(run_scenedump, {"sub\\race1"}).status, 0);
-    EXPECT_EQ(reason(run(run_polyscene, {"sub\\race1", "none.lib"}), "polyscene"),
+    EXPECT_EQ(run_command(run_scenedump, {"sub\\race1"}).status, 0);
+    EXPECT_EQ(reason(run_command(run_polyscene, {"sub\\race1", "none.lib"}), "polyscene"),
               "none.lib: cannot open library archive\n");
   }
   remove_directory_tree(dir);

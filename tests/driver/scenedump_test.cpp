@@ -9,34 +9,15 @@
 
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
 
 namespace {
 
-struct DumpRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using DumpRun = CommandRun;
 
-std::string text_of(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  return text;
-}
-
-DumpRun run_dump(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = run_scenedump(args, out, err);
-  return DumpRun{status, text_of(out), text_of(err)};
-}
+DumpRun run_dump(const std::vector<std::string>& args) { return run_command(run_scenedump, args); }
 
 int lines(const std::string& text) {
   int n = 0;
@@ -87,7 +68,7 @@ TEST_F(SceneDumpTest, PrintsEveryTableOneRecordALine) {
             "car 1 1 0 0.5 0.00018000000000029104 0 0 1 1001\n"
             "car 2 0 0 0 0 0 0 2 1002\n"
             "player 1 Alpha Alpha.rpl alpha.bin ABCD 1 " + race + "\\alpha.bin\n"
-            "player 2 Two Words Beta.rpl - WXYZ 5 -\n");
+            "player 2 Two\\x20Words Beta.rpl - WXYZ 5 -\n");
 
   const DumpRun second = run_dump({"--frame", "1", race});
   EXPECT_EQ(second.status, 0);
