@@ -5,6 +5,7 @@
 
 #include "scene/byte_reader.h"
 #include "scene/scene_store.h"
+#include "scene/text_lines.h"
 
 namespace {
 
@@ -20,26 +21,6 @@ constexpr Keyword kKeywords[] = {
     {"grate", kPatternGrate}, {"igrate", kPatternInverseGrate}, {"grill", kPatternGrill}, {"igrill", kPatternInverseGrill},
     {"glass", kPatternGlass}, {"iglass", kPatternInverseGlass}, {"trans", kPatternTrans},
 };
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The next line of the text, without its end; `at` moves past the end. At
-// the end of the text every further line is empty.
-std::string_view next_line(std::string_view text, size_t& at) {
-  size_t end = at;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-  const std::string_view line = text.substr(at, end - at);
-  at = end;
-  // CR, LF or CR LF: one line end each.
-  if (at < text.size() && text[at] == '\r') ++at;
-  if (at < text.size() && text[at] == '\n') ++at;
-  return line;
-}
 
 }  // namespace
 
@@ -57,13 +38,7 @@ uint32_t material_line_colour(std::string_view line) {
 
 uint8_t material_line_pattern(std::string_view line) {
   if (line.size() <= kKeywordColumn) return kPatternSolid;
-  std::string_view word = line.substr(kKeywordColumn);
-  while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
-  while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
-  std::string lower(word);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = lower_ascii(trim_spaces(line.substr(kKeywordColumn)));
   for (const Keyword& keyword : kKeywords) {
     if (lower == keyword.word) return keyword.pattern;
   }
@@ -73,7 +48,9 @@ uint8_t material_line_pattern(std::string_view line) {
 void load_materials_from_text(std::string_view text) {
   size_t at = 0;
   for (int m = 0; m < kLoadedMaterials; ++m) {
-    const std::string_view line = next_line(text, at);
+    // Past the end of the text every further line is empty.
+    std::string_view line;
+    if (!next_text_line(text, at, line)) line = {};
     const uint32_t colour = material_line_colour(line);
     for (uint32_t& shade : materials[m].colour) shade = colour;
     materials[m].pattern = material_line_pattern(line);
