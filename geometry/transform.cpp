@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "geometry/camera.h"
-#include "geometry/work_tables.h"
 #include "scene/scene_store.h"
 
 namespace {
