@@ -18,7 +18,7 @@ inline constexpr uint32_t kBackgroundColour = 0x00FF00FFu;
 
 // A shape that was never loaded counts as having its middle at its origin.
 double centre_height_of(int16_t shape_index) {
-  if (shape_index < 1 || shape_index > shape_count || shape_index > kMaxShapes) return 0.0;
+  if (!shape_exists(shape_index)) return 0.0;
   return shapes[shape_index].centre_height;
 }
 

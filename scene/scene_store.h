@@ -116,6 +116,9 @@ extern int16_t work_vertex_count;
 extern Primitive work_primitives[kMaxWorkPrimitives + 1];
 extern int16_t work_primitive_count;
 
+// True for the index of a loaded shape.
+inline bool shape_exists(int32_t index) { return index >= 1 && index <= shape_count && index <= kMaxShapes; }
+
 // Vertex k of the working table. The loaders take vertex indices from the
 // file unchecked, so a primitive may name any index: one outside the table
 // reads as the origin rather than as memory beyond it. Indices inside the
