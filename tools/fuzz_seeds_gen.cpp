@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "image/tga.h"
+#include "platform/input_file.h"
 #include "raster/surface.h"
-#include "scene/byte_reader.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/race_builder.h"
@@ -140,7 +140,7 @@ bool tga_seeds(std::vector<Seed>* seeds) {
     save(path, image);
     image_destroy(image);
     std::vector<uint8_t> bytes;
-    ok = ok && tga_status.code == 0 && read_file_bytes(path, bytes);
+    ok = ok && tga_status.code == 0 && read_file_bytes(path, bytes, SIZE_MAX);
     seeds->emplace_back(name, bytes);
   };
   const auto save32 = [](const std::string& p, Image* i) { tga_save32(p, i); };
@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
   const fs::path corpus = argc == 3 ? fs::path(argv[2]) : root / "fuzz/corpus";
   std::vector<uint8_t> car;
   std::vector<uint8_t> defmat;
-  if (!read_file_bytes((root / "examples/car.3sh").string(), car) ||
-      !read_file_bytes((root / "examples/defmat.txt").string(), defmat)) {
+  if (!read_file_bytes((root / "examples/car.3sh").string(), car, SIZE_MAX) ||
+      !read_file_bytes((root / "examples/defmat.txt").string(), defmat, SIZE_MAX)) {
     std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
     return 1;
   }

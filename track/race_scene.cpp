@@ -37,7 +37,9 @@ RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<st
   if (shape_count - shapes_before < player_count - players_before) {
     for (int k = players_before + 1; k <= player_count; ++k) {
       const std::string file = car_shape_file(players[k].car_code);
-      if (!is_plain_file(find_named_file(file))) result.missing_car_shapes.push_back(file);
+      if (!car_code_names_a_file(players[k].car_code) || !is_plain_file(find_named_file(file))) {
+        result.missing_car_shapes.push_back(file);
+      }
     }
     if (result.missing_car_shapes.empty()) result.missing_car_shapes.push_back("a car shape file without a usable \"car1\" entry");
   }

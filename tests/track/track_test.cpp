@@ -287,7 +287,7 @@ TEST(LoadTrack, ReadsTheFileAndTheTranslationInTheCurrentDirectory) {
     write_file(dir + "/STXLAT.cfg", "7: 45w;46\n");
     ScopedCurrentDirectory here(dir);
     object_count = 0;
-    const TrackLoad load = load_track(".\\race.trk");
+    const TrackLoad load = load_track("./race.trk");
     EXPECT_EQ(load.objects, 3);
     ASSERT_EQ(object_count, 3);
     EXPECT_EQ(objects[1].shape, 80);
