@@ -182,7 +182,11 @@ bool open_temporary(const Target& t, OutputFile& out) {
   // The picture is never readable by more people than the file it replaces,
   // not even for a moment: mkstemp made it 0600.
   if (t.exists) {
-    if (::geteuid() == 0) {
+    // Changing an owner journals the inode; a new file usually has the
+    // owner and group already.
+    struct stat made;
+    if (::geteuid() == 0 &&
+        (::fstat(fd, &made) != 0 || made.st_uid != t.info.st_uid || made.st_gid != t.info.st_gid)) {
       if (::fchown(fd, t.info.st_uid, t.info.st_gid) != 0) {
       }
     }
