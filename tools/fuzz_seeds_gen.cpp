@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
               arguments("race1|scenery1.lib|scenery2.lib|--frames|0:199|-o|frames/scene.tga|--size|320x200"));
   ok &= write(commands, "polyscene_follow", arguments("race1|a.lib|--follow|2|--view|3|--no-panel|--frame|30"));
   ok &= write(commands, "polyscene_camera", arguments("race1|a.lib|--camera|15,-2.5,1e1,0.785,-0.2"));
+  ok &= write(commands, "polyview_speed", arguments("--paused|--speed|0.5|--view|3|race1|a.lib|-o|shot.tga"));
 
   TrackCells cells{};
   for (int c = 1; c <= 30; ++c) {

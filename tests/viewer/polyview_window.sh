@@ -172,6 +172,23 @@ case "$case_name" in
     [ "$status" = 0 ] || fail "Escape ended polyview with status $status: $(cat viewer.err)"
     [ ! -s viewer.err ] || fail "unexpected message: $(cat viewer.err)"
     ;;
+  failed_shot)
+    # A picture that cannot be written is one line, and the viewer goes on.
+    start_x
+    scene --frame 30 --follow 1 -o start.tga
+    scene --frame 31 --follow 1 -o next.tga
+    start_viewer --paused --frame 30 -o missing/shot.tga
+    until_shows start.tga > /dev/null
+    xdotool key --window "$wid" F12
+    for _ in $(seq 50); do
+      [ -s viewer.err ] && break
+      sleep 0.1
+    done
+    [ "$(wc -l < viewer.err)" = 1 ] && grep -q '^polyview: missing/shot_00030.tga: ' viewer.err ||
+      fail "a failed picture gave: $(cat viewer.err)"
+    xdotool key --window "$wid" Right
+    until_shows next.tga > /dev/null
+    ;;
   playback)
     start_x
     mkdir ref
