@@ -228,7 +228,13 @@ const CarObject* car_of_player(int16_t player) {
   return nullptr;
 }
 
-void place_camera(const SceneRequest& r) {
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+void place_scene_camera(const SceneRequest& r) {
   SceneCamera c = r.free_camera.value_or(kDefaultCamera);
   if (r.follow != 0) {
     const CarObject* car = car_of_player(r.follow);
@@ -236,12 +242,6 @@ void place_camera(const SceneRequest& r) {
   }
   camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
 }
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::string error;
@@ -296,7 +296,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   for (int64_t f = r.first_frame; f <= r.last_frame; ++f) {
     replay_frame = static_cast<int32_t>(f);
     place_cars_at_frame();
-    place_camera(r);
+    place_scene_camera(r);
     render_frame();
     if (r.panel) draw_replay_panel();
     const std::string name = r.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;

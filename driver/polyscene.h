@@ -42,6 +42,10 @@ std::string frame_file_name(const std::string& output, int32_t frame);
 // The camera behind and above a car, looking along its yaw.
 SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view);
 
+// Sets the camera as the request asks: its free camera (or the default one),
+// or behind the followed player's car once the cars are placed.
+void place_scene_camera(const SceneRequest& r);
+
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 extern const char* const kPolysceneUsage;

@@ -158,8 +158,7 @@ bool append_empty_shape() {
   return true;
 }
 
-LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t paint_job) {
-  ByteReader in = byte_reader(archive);
+LoadStatus find_car_record(ByteReader& in) {
   seek_to(in, 4);
   const int16_t count = read_i16(in);
   int entry = 0;
@@ -177,7 +176,20 @@ LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t p
   int64_t start = 0;
   if (!archive_entry_start(in, count, entry, start)) return LoadStatus::truncated;
   if (!seek_to(in, start)) return LoadStatus::truncated;
-  return read_shape_record(in, paint_job);
+  return LoadStatus::ok;
+}
+
+LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t paint_job) {
+  ByteReader in = byte_reader(archive);
+  const LoadStatus found = find_car_record(in);
+  return found == LoadStatus::ok ? read_shape_record(in, paint_job) : found;
+}
+
+int car_paint_job_count(std::span<const uint8_t> archive) {
+  ByteReader in = byte_reader(archive);
+  if (find_car_record(in) != LoadStatus::ok) return 0;
+  skip_bytes(in, 2);
+  return read_u8(in);
 }
 
 LoadStatus load_car_shape(const std::string& file_name, uint8_t paint_job) {
