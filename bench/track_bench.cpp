@@ -77,7 +77,7 @@ Scene& full_scene() {
 void start_frame_target() {
   render_width = 640;
   render_height = 480;
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   target_image = image_create(640, 480, 0, 0, true);
   camera = kAbove;
 }

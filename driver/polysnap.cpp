@@ -50,7 +50,7 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
   render_width = request.width;
   render_height = request.height;
 
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   const RenderResult result = render_job(shape_file, static_cast<uint8_t>(request.paint_job & 0xFF));
   int status = 0;
   if (result.car != LoadStatus::ok) {

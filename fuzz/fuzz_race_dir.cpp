@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   place_cars_at_frame();
   if (player_count > kMaxPlayers || car_count > kMaxCars || object_count > kMaxObjects) std::abort();
   for (int j = 1; j <= car_count; ++j) {
-    if (cars[j].car_id != 1000 + j) std::abort();
+    if (cars[j].car_id != kCarIdBase + j) std::abort();
   }
   static std::FILE* null_out = std::fopen("/dev/null", "w");
   write_scene_dump(null_out);

@@ -10,12 +10,7 @@
 
 namespace {
 
-constexpr int kLowestShade = -8;
-constexpr int kHighestShade = 8;
-constexpr int kSolidPattern = 0;
-
 bool material_exists(int index) { return index >= 0 && index < kMaterialCount; }
-bool shade_exists(int shade) { return shade >= kLowestShade && shade <= kHighestShade; }
 
 // Vertex indices are taken from the shape files unchecked: one outside the
 // working table reads as a vertex at the origin rather than past the table.
@@ -60,7 +55,7 @@ void draw_triangle(const Primitive& prim) {
   const int16_t x1 = pixel16(p1.x), y1 = pixel16(p1.y);
   const int16_t x2 = pixel16(p2.x), y2 = pixel16(p2.y);
   const int16_t x3 = pixel16(p3.x), y3 = pixel16(p3.y);
-  if (pattern == kSolidPattern)
+  if (pattern == kPatternSolid)
     fill_triangle(x1, y1, x2, y2, x3, y3, colour);
   else
     fill_triangle_patterned(x1, y1, x2, y2, x3, y3, colour, pattern);

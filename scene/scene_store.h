@@ -77,14 +77,27 @@ struct WorkVertex {
   double z;
 };
 
-inline constexpr int kShadeCount = 17;  // shades -8 to 8
+inline constexpr int kLowestShade = -8;
+inline constexpr int kHighestShade = 8;
+inline constexpr int kShadeCount = kHighestShade - kLowestShade + 1;
+
+// Pattern codes.
+inline constexpr uint8_t kPatternSolid = 0;
+inline constexpr uint8_t kPatternGrate = 1;
+inline constexpr uint8_t kPatternInverseGrate = 2;
+inline constexpr uint8_t kPatternGrill = 3;
+inline constexpr uint8_t kPatternInverseGrill = 4;
+inline constexpr uint8_t kPatternGlass = 5;
+inline constexpr uint8_t kPatternInverseGlass = 6;
+inline constexpr uint8_t kPatternTrans = 7;
 
 struct Material {
-  uint32_t colour[kShadeCount];  // colour[shade + 8]
+  uint32_t colour[kShadeCount];  // colour[shade - kLowestShade]
   uint8_t pattern;
 };
 
-inline uint32_t material_colour(const Material& m, int shade) { return m.colour[shade + 8]; }
+inline bool shade_exists(int shade) { return shade >= kLowestShade && shade <= kHighestShade; }
+inline uint32_t material_colour(const Material& m, int shade) { return m.colour[shade - kLowestShade]; }
 
 extern ShapeVertex shape_vertices[kMaxShapeVertices + 1];
 extern int32_t vertex_count;

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "scene/byte_reader.h"
+#include "scene/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 #include "track/text_lines.h"
@@ -57,14 +58,14 @@ void pair_frame_file(const std::string& frame_file) {
   }
 }
 
+}  // namespace
+
 CarObject* car_of_player(int player) {
   for (int j = 1; j <= car_count; ++j) {
-    if (cars[j].car_id == 1000 + player) return &cars[j];
+    if (cars[j].car_id == kCarIdBase + player) return &cars[j];
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::string race_path(std::string_view file_name) {
   std::string path = race_directory;
@@ -104,7 +105,7 @@ RaceLoad load_race() {
   for (const std::string& name : list_files(race_path("*.*"))) {
     if (!ends_in(name, ".rpl")) continue;
     if (player_count >= kMaxPlayers) {
-      note("50 players");
+      note(capacity_text<kMaxPlayers, "players">());
       break;
     }
     make_player(name);
@@ -123,12 +124,12 @@ RaceLoad load_race() {
     }
     CarObject* car = append_car();
     if (car == nullptr) {
-      note("30 cars");
+      note(capacity_text<kMaxCars, "cars">());
       continue;
     }
     *car = CarObject{};
     car->shape = static_cast<int16_t>(first_car_shape + (k - first_new));
-    car->car_id = static_cast<int16_t>(1000 + k);
+    car->car_id = static_cast<int16_t>(kCarIdBase + k);
   }
 
   read_players_cfg();
@@ -166,17 +167,19 @@ void apply_players_cfg(std::string_view text) {
 
 void set_car_from_record(CarObject& car, const uint8_t (&record)[kFrameRecordBytes]) {
   ByteReader in = byte_reader(record);
-  seek_to(in, 338);
+  static_assert(kRecordZ == kRecordX + 4 && kRecordY == kRecordZ + 4);
+  static_assert(kRecordPitch == kRecordYaw + 2 && kRecordRoll == kRecordPitch + 2);
+  seek_to(in, kRecordX);
   const int32_t x = read_i32(in);
   const int32_t z = read_i32(in);
   const int32_t y = read_i32(in);
-  seek_to(in, 362);
+  seek_to(in, kRecordYaw);
   const int16_t a = read_i16(in);
   const int16_t b = read_i16(in);
   const int16_t c = read_i16(in);
-  car.x = x / 32768.0 - 1.0;
-  car.z = z / 32768.0;
-  car.y = y / 32768.0 - 1.0;
+  car.x = x / kPositionScale - 1.0;
+  car.z = z / kPositionScale;
+  car.y = y / kPositionScale - 1.0;
   car.yaw = (a * kFrameAngle) / 512 - 6.283;
   car.pitch = (b * kFrameAngle) / 512;
   car.roll = (c * kFrameAngle) / 512;

@@ -12,6 +12,19 @@ inline constexpr const char* kPlayersFile = "players.cfg";
 inline constexpr size_t kFrameRecordBytes = 1120;
 inline constexpr int64_t kFrameHeaderBytes = 2;
 inline constexpr double kFrameAngle = 3.1415900000000003;
+// Where a frame record keeps the car: x, z and y as 32-bit numbers in
+// 1/32768ths, then yaw, pitch and roll as 16-bit ones.
+inline constexpr size_t kRecordX = 338;
+inline constexpr size_t kRecordZ = 342;
+inline constexpr size_t kRecordY = 346;
+inline constexpr size_t kRecordYaw = 362;
+inline constexpr size_t kRecordPitch = 364;
+inline constexpr size_t kRecordRoll = 366;
+inline constexpr double kPositionScale = 32768.0;
+// Replays run at this many frames a second.
+inline constexpr int32_t kReplayFramesPerSecond = 20;
+// The car of player k carries the id kCarIdBase + k.
+inline constexpr int16_t kCarIdBase = 1000;
 
 struct PlayerRecord {
   std::string name;
@@ -58,8 +71,10 @@ void apply_players_cfg(std::string_view text);
 
 // Moves every player's car to the record `replay_frame` of its frame file.
 void place_cars_at_frame();
-// Sets a car from one frame record.
 struct CarObject;
+// The car of a player, or nullptr.
+CarObject* car_of_player(int player);
+// Sets a car from one frame record.
 void set_car_from_record(CarObject& car, const uint8_t (&record)[kFrameRecordBytes]);
 
 // Players, frame counters and race settings back to their start values.

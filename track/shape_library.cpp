@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "scene/byte_reader.h"
+#include "scene/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 
@@ -10,9 +11,9 @@ namespace {
 
 // Which capacity a record of this size would pass.
 const char* limit_reached(const ShapeRecordSize& size) {
-  if (shape_count >= kMaxShapes) return "512 shapes";
-  if (vertex_count + int64_t{size.vertices} > kMaxShapeVertices) return "100000 vertices";
-  return "100000 primitives";
+  if (shape_count >= kMaxShapes) return capacity_text<kMaxShapes, "shapes">();
+  if (vertex_count + int64_t{size.vertices} > kMaxShapeVertices) return capacity_text<kMaxShapeVertices, "vertices">();
+  return capacity_text<kMaxPrimitives, "primitives">();
 }
 
 bool is_shape(int16_t index) { return index >= 1 && index <= shape_count; }
@@ -40,14 +41,14 @@ LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8
     }
     if (status != LoadStatus::ok) {
       if (!append_empty_shape()) {
-        load.limit = "512 shapes";
+        load.limit = capacity_text<kMaxShapes, "shapes">();
         return load;
       }
       ++load.empty_entries;
     }
     ++load.entries;
   }
-  if (count > kMaxLibraryEntries) load.limit = "100 entries";
+  if (count > kMaxLibraryEntries) load.limit = capacity_text<kMaxLibraryEntries, "entries">();
   return load;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "scene/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/text_number.h"
 #include "track/text_lines.h"
@@ -139,8 +140,8 @@ bool terrain_piece(int code, int16_t& shape, double& yaw, double& z) {
   return true;
 }
 
-double cell_x(int c) { return static_cast<double>(2 * c - 2); }
-double cell_y(int r) { return static_cast<double>(60 - 2 * r); }
+double cell_x(int c) { return kCellSpacing * (c - 1); }
+double cell_y(int r) { return kCellSpacing * (kTrackCells - r); }
 
 }  // namespace
 
@@ -211,7 +212,7 @@ TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table) {
       if (!terrain_piece(grids.terrain[c][r], shape, yaw, z)) continue;
       SceneObject* object = append_object();
       if (object == nullptr) {
-        load.limit = "1000 objects";
+        load.limit = capacity_text<kMaxObjects, "objects">();
         return load;
       }
       *object = SceneObject{cell_x(c), cell_y(r), z, 0.0, yaw, shape};
@@ -231,7 +232,7 @@ TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table) {
       for (const TilePart& part : parts[tile]) {
         SceneObject* object = append_object();
         if (object == nullptr) {
-          load.limit = "1000 objects";
+          load.limit = capacity_text<kMaxObjects, "objects">();
           return load;
         }
         SceneObject placed{cell_x(c), cell_y(r), 0.0, 0.0, 0.0, part.shape};

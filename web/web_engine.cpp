@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/polyscene.h"
+#include "driver/race_command.h"
 #include "driver/render_job.h"
 #include "geometry/camera.h"
 #include "geometry/frame.h"
@@ -159,15 +159,14 @@ EMSCRIPTEN_KEEPALIVE int web_race_draw(int frame, int follow, int view, double x
   int shown = -1;
   const int status = guarded([&] {
     if (display_page() == nullptr) return fail("no race view open");
-    SceneRequest request{};
-    request.follow = static_cast<int16_t>(follow);
-    request.view = static_cast<int8_t>(view);
-    if (follow == 0) request.free_camera = SceneCamera{x, y, z, yaw, pitch};
-    view_mode = static_cast<int8_t>(follow != 0 ? view : 0);
-    followed_player = static_cast<int16_t>(follow != 0 ? follow : followed_player);
+    RaceOptions options;
+    options.follow = static_cast<int16_t>(follow);
+    options.view = static_cast<int8_t>(view);
+    if (follow == 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
+    set_panel_view(options);
     auto draw_scene = [&] {
       place_cars_at_frame();
-      place_scene_camera(request);
+      place_race_camera(options);
       target_image = display_page();
       render_frame();
     };

@@ -227,7 +227,7 @@ TEST_F(RaceTest, PlaceCarsPicksTheFrameOrTheLastRecord) {
   // before the file: record byte k is file byte k - 120.
   std::string q_bytes(1000, '\0');
   const uint32_t y_raw = 3 * 32768;
-  for (int i = 0; i < 4; ++i) q_bytes[346 - 120 + i] = static_cast<char>((y_raw >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) q_bytes[kRecordY - 120 + i] = static_cast<char>((y_raw >> (8 * i)) & 0xFF);
   file("q.bin", q_bytes);
   replay_frame = 1;
   place_cars_at_frame();

@@ -1,0 +1,35 @@
+// The one way the programs read a file's bytes. Every input may come from a
+// stranger: it is opened without blocking, must be a regular file, and is
+// read only as far as the caller bounds it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct InputFile {
+  int descriptor = -1;
+  int64_t size = 0;
+};
+
+// Opens a regular file for reading. A FIFO, device, socket or directory
+// does not open, as a missing file does not, and nothing blocks on one: the
+// type is taken from the open descriptor, not from an earlier look at the
+// name. Each file that opens is remembered (device and inode) among the
+// opened inputs, so that no output replaces it later in the run.
+bool open_input(std::string_view path, InputFile& file);
+void close_input(InputFile& file);
+
+// Up to `count` bytes from `offset`; the number that arrived. Nothing
+// arrives from a negative offset.
+size_t read_input(const InputFile& file, int64_t offset, void* out, size_t count);
+
+// Opens, reads at most `limit` bytes from `offset` and closes; false when
+// the file does not open. `bytes` holds what arrived.
+bool read_file_bytes(std::string_view path, std::vector<uint8_t>& bytes, size_t limit, int64_t offset = 0);
+
+// Whether a file (device and inode) was opened as an input in this run.
+bool is_opened_input(uint64_t device, uint64_t inode);
+// Forgets the opened inputs, for a program that runs several jobs.
+void forget_opened_inputs();
