@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/race_command.h"
+#include "track/race.h"  // kReplayFramesPerSecond
 
 struct ViewRequest {
   // Follows player 1 unless a free camera was given; race.output is the base
@@ -24,7 +25,6 @@ std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& ar
 
 extern const RaceCommand kPolyviewCommand;
 
-inline constexpr int32_t kReplayFramesPerSecond = 20;
 inline constexpr double kSlowestSpeed = 0.25;
 inline constexpr double kFastestSpeed = 8.0;
 
