@@ -5,6 +5,7 @@
 // with the reason in web_message(), and never aborts the module on a failed
 // allocation.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,10 @@ namespace {
 // The display polysnap opens for its render job.
 constexpr int32_t kCarDisplayWidth = 640;
 constexpr int32_t kCarDisplayHeight = 480;
+
+// The module's file system starts with a umask of 0777, which would make
+// every picture the writer saves unreadable, even to the page.
+const bool g_umask_set = (::umask(022), true);
 
 std::string g_message;
 std::vector<uint8_t> g_rgba;

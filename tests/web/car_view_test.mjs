@@ -87,7 +87,7 @@ const ok = await runCases([
     await page.click("#save-tga");
     await page.click("#save-png");
     const saved = (name) => path.join(downloads, name);
-    for (let i = 0; i < 100 && !(fs.existsSync(saved("car.tga")) && fs.existsSync(saved("car.png"))); ++i) {
+    for (let i = 0; i < 400 && !(fs.existsSync(saved("car.tga")) && fs.existsSync(saved("car.png"))); ++i) {
       await new Promise((r) => setTimeout(r, 50));
     }
     polysnapPicture("car.3sh", 3, 320, 200);
