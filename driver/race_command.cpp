@@ -8,6 +8,7 @@
 #include "geometry/camera.h"
 #include "platform/files.h"
 #include "scene/scene_store.h"
+#include "scene/text_escape.h"
 #include "track/race.h"
 #include "track/race_scene.h"
 #include "view/replay_panel.h"
@@ -238,7 +239,7 @@ bool load_race_command_scene(const RaceCommand& command, const RaceOptions& opti
   }
   if (!command.draws_pictures) return ok;
   for (const std::string& file : scene.missing_car_shapes) {
-    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, file.c_str());
+    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, escaped_text(file).c_str());
     ok = false;
   }
   if (options.follow > player_count) {

@@ -1,5 +1,6 @@
 // The arguments of the commands: the input split at NUL bytes into an
-// argument list, read by polysnap's parser and the race commands' one.
+// argument list, read by polysnap's parser and the race commands' one
+// (scenedump, polyscene and polyview).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "driver/command_line.h"
 #include "driver/polyscene.h"
+#include "driver/polyview.h"
 #include "driver/scenedump.h"
 #include "track/race.h"
 
@@ -41,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(dump.own.empty() && dump.libraries.size() < args.size());
 
   bool help = false;
+  const std::optional<ViewRequest> view = parse_view_request(args, &error, &help);
+  if (view) {
+    check(view->speed >= kSlowestSpeed && view->speed <= kFastestSpeed);
+    check(view->race.frame >= 0 && !view->race.libraries.empty());
+    check(view->race.follow >= 0 && view->race.follow <= kMaxPlayers);
+    check(!view->race.free_camera || view->race.follow == 0);
+  } else {
+    check(help || !error.empty());
+  }
+
+  help = false;
+  error.clear();
   const std::optional<SceneRequest> scene = parse_scene_request(args, &error, &help);
   if (!scene) {
     check(help || !error.empty());

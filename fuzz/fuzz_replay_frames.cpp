@@ -62,9 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_race_state();
   race_directory = scratch();
   player_count = 3;
-  players[1].frame_path = race_path("A.BIN");
-  players[2].frame_path = race_path("B.BIN");
-  players[3].frame_path = race_path("MISSING.BIN");
+  const char* frame_files[] = {"A.BIN", "B.BIN", "MISSING.BIN"};
+  for (int k = 1; k <= 3; ++k) {
+    players[k].frame_file = frame_files[k - 1];
+    players[k].frame_path = race_path(frame_files[k - 1]);
+  }
   car_count = 3;
   object_count = 0;
   for (int j = 1; j <= car_count; ++j) cars[j] = CarObject{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, static_cast<int16_t>(kCarIdBase + j)};

@@ -1,7 +1,6 @@
 #include "image/tga_read.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <type_traits>
 
 #include "image/tga_format.h"
+#include "platform/input_file.h"
 #include "raster/display.h"
 
 namespace {
@@ -281,10 +281,6 @@ Image* decode_file(const uint8_t* data, size_t size, Palette* palette_out) {
   return image;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // The most bytes a file of this header can need: its pixel data offset plus
 // every pixel in a packet of its own at the widest stored form.
 uint64_t useful_file_bytes(const TgaHeader& h) {
@@ -300,42 +296,32 @@ Image* tga_load_from_bytes(const uint8_t* data, size_t size, Palette* palette_ou
 
 Image* tga_load(const std::string& file_name, Palette* palette_out) {
   tga_reset_status();
-  std::error_code ec;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(file_name.c_str(), "rb"));
-  std::FILE* f = file.get();
-  if (f == nullptr) {
+  InputFile file;
+  if (!open_input(file_name, file)) {
+    // A FIFO, device or directory exists but is no image file.
+    std::error_code ec;
     tga_fail(std::filesystem::exists(file_name, ec) ? kTgaReadFailed : kTgaNotFound);
     return nullptr;
   }
+  Image* image = nullptr;
   uint8_t head[kHeaderBytes];
-  const size_t got = std::fread(head, 1, kHeaderBytes, f);
-  long file_size = -1;
-  if (std::ferror(f) == 0 && std::fseek(f, 0, SEEK_END) == 0) file_size = std::ftell(f);
-  if (file_size < 0 || std::fseek(f, static_cast<long>(got), SEEK_SET) != 0) {
-    tga_fail(kTgaReadFailed);
-    return nullptr;
-  }
+  const size_t got = read_input(file, 0, head, kHeaderBytes);
   if (got < kHeaderBytes) {
     tga_fail(kTgaTruncated);
-    return nullptr;
-  }
-  const TgaHeader h = parse_header(head);
-  if (h.width > kMaxSide || h.height > kMaxSide) {
+  } else if (const TgaHeader h = parse_header(head); h.width > kMaxSide || h.height > kMaxSide) {
     tga_fail(kTgaTooLarge);
-    return nullptr;
+  } else {
+    // Trailing bytes beyond what any pixel data could need are never read.
+    const auto size = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(file.size), useful_file_bytes(h)));
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
+    if (buffer == nullptr) {
+      tga_fail(kTgaNoBuffer);
+    } else if (read_input(file, 0, buffer.get(), size) != size) {
+      tga_fail(kTgaReadFailed);
+    } else {
+      image = decode_file(buffer.get(), size, palette_out);
+    }
   }
-  // Trailing bytes beyond what any pixel data could need are never read.
-  const auto size = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(file_size), useful_file_bytes(h)));
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
-  if (buffer == nullptr) {
-    tga_fail(kTgaNoBuffer);
-    return nullptr;
-  }
-  std::memcpy(buffer.get(), head, kHeaderBytes);
-  const size_t rest = size - kHeaderBytes;
-  if (std::fread(buffer.get() + kHeaderBytes, 1, rest, f) != rest) {
-    tga_fail(kTgaReadFailed);
-    return nullptr;
-  }
-  return decode_file(buffer.get(), size, palette_out);
+  close_input(file);
+  return image;
 }

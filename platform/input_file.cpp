@@ -12,6 +12,8 @@
 
 namespace {
 
+bool remembering = false;
+
 std::set<std::pair<uint64_t, uint64_t>>& opened_inputs() {
   static std::set<std::pair<uint64_t, uint64_t>> inputs;
   return inputs;
@@ -32,7 +34,7 @@ bool open_input(std::string_view path, InputFile& file) {
     ::close(fd);
     return false;
   }
-  opened_inputs().emplace(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
+  if (remembering) opened_inputs().emplace(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
   file.descriptor = fd;
   file.size = static_cast<int64_t>(info.st_size);
   return true;
@@ -73,4 +75,9 @@ bool read_file_bytes(std::string_view path, std::vector<uint8_t>& bytes, size_t 
 
 bool is_opened_input(uint64_t device, uint64_t inode) { return opened_inputs().count({device, inode}) != 0; }
 
-void forget_opened_inputs() { opened_inputs().clear(); }
+void remember_opened_inputs() { remembering = true; }
+
+void forget_opened_inputs() {
+  remembering = false;
+  opened_inputs().clear();
+}

@@ -16,8 +16,9 @@ struct InputFile {
 // Opens a regular file for reading. A FIFO, device, socket or directory
 // does not open, as a missing file does not, and nothing blocks on one: the
 // type is taken from the open descriptor, not from an earlier look at the
-// name. Each file that opens is remembered (device and inode) among the
-// opened inputs, so that no output replaces it later in the run.
+// name. Once a command has asked for it, each file that opens is remembered
+// (device and inode) among the opened inputs, so that no output of the run
+// replaces it.
 bool open_input(std::string_view path, InputFile& file);
 void close_input(InputFile& file);
 
@@ -29,7 +30,11 @@ size_t read_input(const InputFile& file, int64_t offset, void* out, size_t count
 // the file does not open. `bytes` holds what arrived.
 bool read_file_bytes(std::string_view path, std::vector<uint8_t>& bytes, size_t limit, int64_t offset = 0);
 
-// Whether a file (device and inode) was opened as an input in this run.
-bool is_opened_input(uint64_t device, uint64_t inode);
-// Forgets the opened inputs, for a program that runs several jobs.
+// A command calls this at its start. Off by default, because a program
+// that reads back what it wrote (a test, a fuzz target) would have its next
+// write refused, and in a long run a deleted input's inode number comes back.
+void remember_opened_inputs();
+// Stops remembering and forgets what was remembered.
 void forget_opened_inputs();
+// Whether a file (device and inode) was opened as an input while remembering.
+bool is_opened_input(uint64_t device, uint64_t inode);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "image/tga.h"
+#include "platform/input_file.h"
 #include "raster/surface.h"
-#include "scene/byte_reader.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/race_builder.h"
@@ -140,7 +140,7 @@ bool tga_seeds(std::vector<Seed>* seeds) {
     save(path, image);
     image_destroy(image);
     std::vector<uint8_t> bytes;
-    ok = ok && tga_status.code == 0 && read_file_bytes(path, bytes);
+    ok = ok && tga_status.code == 0 && read_file_bytes(path, bytes, SIZE_MAX);
     seeds->emplace_back(name, bytes);
   };
   const auto save32 = [](const std::string& p, Image* i) { tga_save32(p, i); };
@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
   const fs::path corpus = argc == 3 ? fs::path(argv[2]) : root / "fuzz/corpus";
   std::vector<uint8_t> car;
   std::vector<uint8_t> defmat;
-  if (!read_file_bytes((root / "examples/car.3sh").string(), car) ||
-      !read_file_bytes((root / "examples/defmat.txt").string(), defmat)) {
+  if (!read_file_bytes((root / "examples/car.3sh").string(), car, SIZE_MAX) ||
+      !read_file_bytes((root / "examples/defmat.txt").string(), defmat, SIZE_MAX)) {
     std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
     return 1;
   }
@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
               arguments("race1|scenery1.lib|scenery2.lib|--frames|0:199|-o|frames/scene.tga|--size|320x200"));
   ok &= write(commands, "polyscene_follow", arguments("race1|a.lib|--follow|2|--view|3|--no-panel|--frame|30"));
   ok &= write(commands, "polyscene_camera", arguments("race1|a.lib|--camera|15,-2.5,1e1,0.785,-0.2"));
+  ok &= write(commands, "polyview_speed", arguments("--paused|--speed|0.5|--view|3|race1|a.lib|-o|shot.tga"));
 
   TrackCells cells{};
   for (int c = 1; c <= 30; ++c) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/byte_reader.h"
+#include "platform/input_file.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/golden_cases.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = golden_path(source, c);
     std::vector<uint8_t> kept;
-    const bool had = read_file_bytes(path, kept);
+    const bool had = read_file_bytes(path, kept, SIZE_MAX);
     if (had && kept == made) {
       std::printf("unchanged %s\n", path.c_str());
     } else if (write_bytes_file(path, made)) {

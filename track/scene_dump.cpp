@@ -4,17 +4,19 @@
 #include <string_view>
 
 #include "scene/scene_store.h"
+#include "scene/text_escape.h"
 #include "track/race.h"
 
 namespace {
 
-// Names are printed as stored, NUL bytes included; an empty one as "-".
+// One field between spaces on one line, whatever bytes the data file held;
+// an empty one as "-".
 void put_field(std::FILE* out, std::string_view text) {
   std::fputc(' ', out);
   if (text.empty()) {
     std::fputc('-', out);
   } else {
-    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputs(escaped_text(text).c_str(), out);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/input_file.h"
 #include "scene/byte_reader.h"
 #include "scene/capacity_text.h"
 #include "scene/scene_store.h"
@@ -16,23 +17,26 @@ const char* limit_reached(const ShapeRecordSize& size) {
   return capacity_text<kMaxPrimitives, "primitives">();
 }
 
-bool is_shape(int16_t index) { return index >= 1 && index <= shape_count; }
-
 bool recolours(int16_t material) { return material >= 19 && material <= 21; }
 
 }  // namespace
 
-LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8_t paint_job) {
+namespace {
+
+// Loads the entries whose data `entry_at` finds: it gives a reader at an
+// entry's start, or false when the start lies outside the archive.
+template <typename EntryAt>
+LibraryLoad load_entries(std::span<const uint8_t> directory, int8_t paint_job, EntryAt entry_at) {
   LibraryLoad load{true, 0, 0, nullptr};
-  ByteReader in = byte_reader(archive);
+  ByteReader in = byte_reader(directory);
   seek_to(in, 4);
   const int16_t count = read_i16(in);
   if (in.failed || count <= 0) return load;
   const int loaded = count < kMaxLibraryEntries ? count : kMaxLibraryEntries;
   for (int i = 1; i <= loaded; ++i) {
     int64_t start = 0;
-    ByteReader entry = in;
-    const bool inside = archive_entry_start(in, count, i, start) && seek_to(entry, start);
+    ByteReader entry{};
+    const bool inside = archive_entry_start(in, count, i, start) && entry_at(start, entry);
     LoadStatus status = LoadStatus::truncated;
     if (inside) status = read_shape_record(entry, static_cast<uint8_t>(paint_job));
     if (status == LoadStatus::store_full) {
@@ -52,14 +56,32 @@ LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8
   return load;
 }
 
+}  // namespace
+
+LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8_t paint_job) {
+  return load_entries(archive, paint_job, [archive](int64_t start, ByteReader& entry) {
+    entry = byte_reader(archive);
+    return seek_to(entry, start);
+  });
+}
+
 LibraryLoad load_shape_library(const std::string& file_name, int8_t paint_job) {
-  std::vector<uint8_t> bytes;
-  if (!read_file_bytes(file_name, bytes)) return LibraryLoad{false, 0, 0, nullptr};
-  return load_shape_library_from_bytes(bytes, paint_job);
+  InputFile file;
+  if (!open_input(file_name, file)) return LibraryLoad{false, 0, 0, nullptr};
+  std::vector<uint8_t> directory;
+  read_archive_directory(file, directory);
+  std::vector<uint8_t> record;
+  const LibraryLoad load = load_entries(directory, paint_job, [&](int64_t start, ByteReader& entry) {
+    if (!read_archive_entry(file, start, record)) return false;
+    entry = byte_reader(record);
+    return true;
+  });
+  close_input(file);
+  return load;
 }
 
 bool clone_shape_sheared(int16_t source) {
-  if (!is_shape(source)) return false;
+  if (!shape_exists(source)) return false;
   const ShapeEntry s = shapes[source];
   if (!shape_fits(s.num_vertices, 0)) return false;
   ShapeEntry& n = shapes[++shape_count];
@@ -78,7 +100,7 @@ bool clone_shape_sheared(int16_t source) {
 }
 
 bool clone_shape_recoloured(int16_t source, int16_t offset) {
-  if (!is_shape(source)) return false;
+  if (!shape_exists(source)) return false;
   const ShapeEntry s = shapes[source];
   if (!shape_fits(0, s.num_primitives)) return false;
   ShapeEntry& n = shapes[++shape_count];

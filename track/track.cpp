@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/input_file.h"
 #include "scene/capacity_text.h"
 #include "scene/scene_store.h"
+#include "scene/text_lines.h"
 #include "scene/text_number.h"
-#include "track/text_lines.h"
 
 namespace {
 
@@ -251,16 +252,11 @@ TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table) {
 
 TrackLoad load_track(const std::string& file_name) {
   TrackGrids grids;
-  uint8_t bytes[kTrackFileBytes];
-  size_t size = 0;
-  if (std::FILE* file = open_for_reading(file_name)) {
-    size = read_at(file, 0, bytes, sizeof bytes);
-    std::fclose(file);
-  }
-  read_track_grids(bytes, size, grids);
+  std::vector<uint8_t> bytes;
+  read_file_bytes(file_name, bytes, kTrackFileBytes);
+  read_track_grids(bytes.data(), bytes.size(), grids);
   TileTable table;
-  std::string text;
-  read_whole_file(find_named_file(kTileTranslationFile), text);
-  read_tile_translation(text, table);
+  read_file_bytes(find_named_file(kTileTranslationFile), bytes, kTileTranslationLimit);
+  read_tile_translation(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table);
   return place_track_objects(grids, table);
 }

@@ -19,9 +19,9 @@
 #include "geometry/frame.h"
 #include "image/tga.h"
 #include "platform/files.h"
+#include "platform/input_file.h"
 #include "platform/mouse.h"
 #include "raster/surface.h"
-#include "scene/byte_reader.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
@@ -34,6 +34,8 @@ namespace {
 // The display polysnap opens for its render job.
 constexpr int32_t kCarDisplayWidth = 640;
 constexpr int32_t kCarDisplayHeight = 480;
+// Enough of an archive to find its car's paint jobs: a page reads no more.
+constexpr size_t kLargestArchive = size_t{64} << 20;
 
 // The module's file system starts with a umask of 0777, which would make
 // every picture the writer saves unreadable, even to the page.
@@ -81,7 +83,7 @@ EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int 
     drop_car_image();
     close_display();
     std::vector<uint8_t> bytes;
-    if (!read_file_bytes(archive, bytes)) return fail("cannot read the car file");
+    if (!read_file_bytes(archive, bytes, kLargestArchive)) return fail("cannot read the car file");
     g_paint_jobs = car_paint_job_count(bytes);
     render_width = static_cast<int16_t>(width);
     render_height = static_cast<int16_t>(height);

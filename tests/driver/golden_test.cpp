@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/byte_reader.h"
+#include "platform/input_file.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/golden_cases.h"
 
@@ -32,7 +32,7 @@ TEST_P(Golden, PictureIsByteForByteTheKeptOne) {
   ASSERT_TRUE(render_golden(kSource, c, &made, &error)) << error;
   const std::string golden = golden_path(kSource, c);
   std::vector<uint8_t> kept;
-  ASSERT_TRUE(read_file_bytes(golden, kept)) << golden << " is missing: run build/release/tools/golden_gen "
+  ASSERT_TRUE(read_file_bytes(golden, kept, SIZE_MAX)) << golden << " is missing: run build/release/tools/golden_gen "
                                              << kSource << " " << c.name;
   const std::string made_path = kFailures + "/" + c.name + ".tga";
   const std::string diff_path = kFailures + "/" + c.name + "-diff.tga";

@@ -12,6 +12,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
+#include "track/race_scene.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ struct SceneDumpTest : ::testing::Test {
   void TearDown() override {
     here.reset();
     remove_directory_tree(dir);
-    reset_race_state();
-    reset_shapes();
-    object_count = 0;
-    car_count = 0;
+    reset_scene();
   }
   void file(const std::string& name, std::string_view bytes) { write_file(race + "/" + name, bytes); }
   std::string dir;
@@ -68,7 +66,7 @@ TEST_F(SceneDumpTest, PrintsEveryTableOneRecordALine) {
             "car 1 1 0 0.5 0.00018000000000029104 0 0 1 1001\n"
             "car 2 0 0 0 0 0 0 2 1002\n"
             "player 1 Alpha Alpha.rpl alpha.bin ABCD 1 " + race + "\\alpha.bin\n"
-            "player 2 Two Words Beta.rpl - WXYZ 5 -\n");
+            "player 2 Two\\x20Words Beta.rpl - WXYZ 5 -\n");
 
   const DumpRun second = run_dump({"--frame", "1", race});
   EXPECT_EQ(second.status, 0);

@@ -165,6 +165,10 @@ TEST_F(OutputFileTest, OpenedInputsAreNeverReplaced) {
   InputFile in;
   ASSERT_TRUE(open_input(dir + "/input", in));
   close_input(in);
+  EXPECT_EQ(check_output(dir + "/input"), OutputProblem::none);  // not remembering yet
+  remember_opened_inputs();
+  ASSERT_TRUE(open_input(dir + "/input", in));
+  close_input(in);
   for (const char* name : {"input", "via_link", "hard"}) {
     EXPECT_EQ(check_output(dir + "/" + name), OutputProblem::same_as_input) << name;
     EXPECT_EQ(write_output_file(dir + "/" + name, bytes_of(kPicture)), OutputProblem::same_as_input) << name;

@@ -9,7 +9,7 @@
 #include "image/tga.h"
 #include "platform/mouse.h"
 #include "raster/surface.h"
-#include "scene/byte_reader.h"
+#include "platform/input_file.h"
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/command_run.h"
@@ -59,7 +59,7 @@ bool run(CommandMain command, const Args& args, std::string* error) {
 bool render_car(const std::string& source, const Args& numbers, const std::string& work, std::string* error) {
   std::vector<uint8_t> bytes;
   for (const char* file : {"car.3sh", "defmat.txt"}) {
-    if (!read_file_bytes(source + "/examples/" + file, bytes) || !write_bytes_file(work + "/" + file, bytes)) {
+    if (!read_file_bytes(source + "/examples/" + file, bytes, SIZE_MAX) || !write_bytes_file(work + "/" + file, bytes)) {
       *error = std::string("cannot copy examples/") + file;
       return false;
     }
@@ -132,7 +132,7 @@ bool render_golden(const std::string& source_dir, const GoldenCase& c, std::vect
       ok = render_panel(work, error);
       break;
   }
-  if (ok && !read_file_bytes(work + "/car.tga", *tga)) {
+  if (ok && !read_file_bytes(work + "/car.tga", *tga, SIZE_MAX)) {
     *error = "no picture written";
     ok = false;
   }
@@ -172,7 +172,7 @@ bool tga_difference(const std::vector<uint8_t>& expected, const std::vector<uint
     }
     const std::string scratch = make_scratch_directory("ps_golden_diff_");
     tga_save32(scratch + "/diff.tga", diff);
-    ok = tga_status.code == 0 && read_file_bytes(scratch + "/diff.tga", *difference);
+    ok = tga_status.code == 0 && read_file_bytes(scratch + "/diff.tga", *difference, SIZE_MAX);
     if (!ok) *error = "cannot write the difference picture: " + tga_status.message;
     remove_directory_tree(scratch);
     image_destroy(diff);

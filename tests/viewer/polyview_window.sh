@@ -91,6 +91,20 @@ until_still() {
   fail "the window never stops changing"
 }
 
+# until_changed FROM.ppm: waits until the window no longer shows FROM, then
+# until it is still.
+until_changed() {
+  for _ in $(seq 50); do
+    grab changed.ppm
+    if ! cmp -s changed.ppm "$1"; then
+      until_still
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window still shows $1"
+}
+
 scene() { "$bin/polyscene" "$@" race1 "${libs[@]}" || fail "polyscene $* failed"; }
 last_frame=$("$bin/scenedump" race1 "${libs[@]}" | awk '$1 == "counts" { print $8 }')
 
@@ -132,9 +146,17 @@ case "$case_name" in
     start_viewer --paused --frame 30
     until_shows start.tga > /dev/null
     cp shown.ppm start.ppm
-    xdotool key --window "$wid" F5 w w a e
-    until_still
-    ! cmp -s still.ppm start.ppm || fail "the free camera did not move"
+    # F5 starts from the camera just shown: only the caption changes.
+    xdotool key --window "$wid" F5
+    until_changed start.ppm
+    blank_caption() { convert "$1" -fill black -draw 'rectangle 0,44 639,60' "$2"; }
+    blank_caption start.ppm start_blank.ppm
+    blank_caption still.ppm free_blank.ppm
+    cmp -s start_blank.ppm free_blank.ppm || fail "the picture jumped when the free view began"
+    cp still.ppm free.ppm
+    xdotool key --window "$wid" w w a e
+    until_changed free.ppm
+    ! cmp -s still.ppm start.ppm || fail "the free camera came back to the start"
     xdotool key --window "$wid" F12
     for _ in $(seq 50); do
       [ -s view_00030.tga ] && break
@@ -149,6 +171,23 @@ case "$case_name" in
     viewer_pid=
     [ "$status" = 0 ] || fail "Escape ended polyview with status $status: $(cat viewer.err)"
     [ ! -s viewer.err ] || fail "unexpected message: $(cat viewer.err)"
+    ;;
+  failed_shot)
+    # A picture that cannot be written is one line, and the viewer goes on.
+    start_x
+    scene --frame 30 --follow 1 -o start.tga
+    scene --frame 31 --follow 1 -o next.tga
+    start_viewer --paused --frame 30 -o missing/shot.tga
+    until_shows start.tga > /dev/null
+    xdotool key --window "$wid" F12
+    for _ in $(seq 50); do
+      [ -s viewer.err ] && break
+      sleep 0.1
+    done
+    [ "$(wc -l < viewer.err)" = 1 ] && grep -q '^polyview: missing/shot_00030.tga: ' viewer.err ||
+      fail "a failed picture gave: $(cat viewer.err)"
+    xdotool key --window "$wid" Right
+    until_shows next.tga > /dev/null
     ;;
   playback)
     start_x
