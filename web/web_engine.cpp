@@ -128,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
       start = end + 1;
     }
     if (!directory_exists(directory)) return fail("no race directory");
-    if (list_files(std::string(directory) + "\\*.trk").empty()) return fail("the race has no track (.trk) file");
+    if (list_files(native_path(std::string(directory) + "/*.trk")).empty()) return fail("the race has no track (.trk) file");
     if (libraries.empty()) return fail("the race has no library archive (.lib)");
     const RaceSceneLoad scene = load_race_scene(directory, libraries);
     if (!scene.problem.empty()) return fail(scene.problem);
