@@ -64,7 +64,7 @@ struct MeshBuilder {
     m.alpha = m.pattern == kPatternTrans ? 0.0 : m.pattern == kPatternSolid ? 1.0 : kPatternAlpha;
     m.name = "mat" + std::to_string(index);
     if (const char* word = pattern_word(m.pattern)) m.name += std::string("_") + word;
-    if (double_sided) m.name += "_two_sided";
+    if (double_sided) m.name += kTwoSidedSuffix;
     it->second = static_cast<int>(mesh.materials.size());
     mesh.materials.push_back(m);
     return it->second;

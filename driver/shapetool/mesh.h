@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/shapetool/archive.h"
@@ -20,6 +21,9 @@ Point3 to_interchange(const Point3& file_units, double scale);
 Point3 from_interchange(const Point3& metres, double scale);
 
 enum class PartMode : uint8_t { points = 0, lines = 1, triangles = 4 };  // glTF mode numbers
+
+// Ends the name of a material whose faces show both sides.
+inline constexpr std::string_view kTwoSidedSuffix = "_two_sided";
 
 struct MeshMaterial {
   int index;  // in the material table

@@ -204,6 +204,8 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
         auto known = library.find(name);
         ImportMaterial m = known != library.end() ? known->second : ImportMaterial{};
         m.name = name;
+        // OBJ has no two-sided faces; the exporter's material names say so.
+        m.double_sided = name.ends_with(kTwoSidedSuffix);
         scene.materials.push_back(m);
       }
       material = it->second;
@@ -227,7 +229,11 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
   // Materials named before the library was read take its colours now.
   for (ImportMaterial& m : scene.materials) {
     auto known = library.find(m.name);
-    if (known != library.end() && !m.has_colour) m = known->second;
+    if (known != library.end() && !m.has_colour) {
+      const bool two_sided = m.double_sided;
+      m = known->second;
+      m.double_sided = two_sided;
+    }
   }
   std::erase_if(scene.objects, [](const ReadObject& o) { return o.object.faces.empty(); });
   // A shape with no vertices exports no faces; its extras still make it an object.
