@@ -7,6 +7,8 @@ src=$(cd "$2" && pwd)
 source "$src/tests/support/optional_tool.sh"
 [ -x "$bin/shapetool" ] || skip_test "shapetool not built (needs libtinygltf-dev and libcli11-dev)"
 need_command python3 python3
+# Debian's own python3 (the one python3-pil installs into) before any other.
+if [ -x /usr/bin/python3 ]; then python3() { /usr/bin/python3 "$@"; }; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -62,8 +62,8 @@ def every_kind():
 
 
 def read_tga(path):
-    """(width, height, depth, pixels as rows of tuples top row first, colour map)
-    for the run-length files the writers make."""
+    """(width, height, depth, pixels as rows of bytes top row first, colour map)
+    for run-length and uncompressed files."""
     b = open(path, "rb").read()
     idlen, cmtype, itype = b[0], b[1], b[2]
     cmfirst, cmlen, cmbits = struct.unpack_from("<HHB", b, 3)
@@ -76,6 +76,8 @@ def read_tga(path):
         pos += eb * cmlen
     bpp = (depth + 7) // 8
     pixels = []
+    if itype in (1, 2, 3):
+        pixels = [b[pos + bpp * i: pos + bpp * (i + 1)] for i in range(w * h)]
     while len(pixels) < w * h:
         head = b[pos]
         pos += 1
