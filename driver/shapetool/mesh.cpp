@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -237,7 +238,9 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
     for (int k = 0; k < 3; ++k) {
       const double r = std::round(f[static_cast<size_t>(k)]);
       if (!(r >= -32768 && r <= 32767)) {
-        error = who + "a coordinate is " + (std::isfinite(r) ? std::to_string(static_cast<long long>(r)) : "not a number") +
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.0f", r);
+        error = who + "a coordinate is " + (std::isfinite(r) ? shown : "not a finite number of") +
                 " file units, outside -32768..32767 (try a smaller --scale)";
         return -1;
       }
