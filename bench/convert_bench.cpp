@@ -12,7 +12,7 @@
 namespace {
 
 Image* picture(bool noisy) {
-  if (!display_open()) open_display(640, 480, 32, 1, true);
+  if (!display_open()) open_standard_display();
   Image* image = image_create(1920, 1200, 0x00FF00FFu, 32, false);
   std::mt19937 rng(3);
   for (int i = 0; i < 300; ++i) {

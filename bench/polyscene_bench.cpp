@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/polyscene.h"
+#include "driver/race_command.h"
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "image/tga.h"
@@ -44,7 +45,7 @@ void run_range(benchmark::State& state, bool encode) {
   }
   render_width = 640;
   render_height = 480;
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   target_image = display_page();
   view_mode = 1;
   followed_player = 1;

@@ -1,15 +1,21 @@
 // Triangle filling and primitive drawing against the bare span runs they
 // are made of: the baselines draw precomputed spans of the same triangle
-// with one solid draw_line each.
+// with one solid draw_line each. Last, the example car with every material
+// patterned, drawn at the largest size.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "driver/render_job.h"
+#include "geometry/frame.h"
 #include "raster/primitive_draw.h"
 #include "raster/surface.h"
 #include "raster/triangle_fill.h"
+#include "scene/materials.h"
 #include "scene/scene_store.h"
 
 namespace {
@@ -21,7 +27,7 @@ struct Span {
 };
 
 void open_target() {
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   render_width = 480;
   render_height = 320;
   target_image = image_create(480, 320, 0, 32, false);
@@ -118,6 +124,36 @@ void BM_DrawPrimitivesSmall(benchmark::State& state) {
   close_target();
 }
 
+// One triangle over half of the largest picture, solid and through each
+// kind of mask.
+void BM_FillTriangleHuge(benchmark::State& state) {
+  open_standard_display();
+  render_width = 8192;
+  render_height = 8192;
+  target_image = image_create(8192, 8192, 0, 32, false);
+  const auto pattern = static_cast<uint8_t>(state.range(0));
+  for (auto _ : state) {
+    if (pattern == kPatternSolid)
+      fill_triangle(0, 0, 8191, 0, 4096, 8191, 1u);
+    else
+      fill_triangle_patterned(0, 0, 8191, 0, 4096, 8191, 1u, pattern);
+  }
+  close_target();
+}
+
+// Patterns 1 to 6 in turn over the whole material table, so that every
+// triangle of the car is drawn through a row mask.
+void BM_PatternedCarLarge(benchmark::State& state) {
+  std::filesystem::current_path(std::string(POLYSNAP_SOURCE_DIR) + "/examples");
+  open_standard_display();
+  render_width = static_cast<int16_t>(state.range(0));
+  render_height = static_cast<int16_t>(state.range(0));
+  render_job("car.3sh", 3);
+  for (int m = 0; m < kMaterialCount; ++m) materials[m].pattern = static_cast<uint8_t>(1 + m % 6);
+  for (auto _ : state) render_frame();
+  close_target();
+}
+
 }  // namespace
 
 BENCHMARK(BM_SpanBaselineLarge);
@@ -126,3 +162,5 @@ BENCHMARK(BM_FillTrianglePatternedLarge)->Arg(1)->Arg(5);
 BENCHMARK(BM_SpanBaselineSmall);
 BENCHMARK(BM_FillTriangleSmall);
 BENCHMARK(BM_DrawPrimitivesSmall);
+BENCHMARK(BM_PatternedCarLarge)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTriangleHuge)->Arg(kPatternSolid)->Arg(kPatternGrate)->Arg(kPatternGrill)->Arg(kPatternGlass)->Unit(benchmark::kMillisecond);

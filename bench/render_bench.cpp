@@ -23,7 +23,7 @@ const std::string kOutput = (std::filesystem::temp_directory_path() / "polysnap_
 // and target_image the picture; the caller destroys the image.
 void prepare(benchmark::State& state) {
   std::filesystem::current_path(kExamples);
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   render_width = static_cast<int16_t>(state.range(0));
   render_height = static_cast<int16_t>(state.range(1));
   render_job("car.3sh", 3);

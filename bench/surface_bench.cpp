@@ -9,7 +9,7 @@
 namespace {
 
 struct DisplayScope {
-  DisplayScope() { open_display(640, 480, 32, 1, true); }
+  DisplayScope() { open_standard_display(); }
   ~DisplayScope() { close_display(); }
 };
 

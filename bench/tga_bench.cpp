@@ -38,7 +38,7 @@ void fill_triangle(const ImageInfo& info, const double (&x)[3], const double (&y
 }
 
 Image* render_like(int w, int h) {
-  if (!display_open()) open_display(640, 480, 32, 1, true);
+  if (!display_open()) open_standard_display();
   Image* image = image_create(w, h, 0x00FF00FFu, 32, false);
   ImageInfo info;
   image_info(image, &info);

@@ -8,27 +8,13 @@
 #include <string>
 #include <vector>
 
-struct SceneCamera {
-  double x;
-  double y;
-  double z;
-  double yaw;
-  double pitch;
-};
+#include "driver/race_command.h"
 
 struct SceneRequest {
-  std::string race_directory;
-  std::vector<std::string> libraries;
-  std::string output;  // a single picture's name, or the pattern of a range
-  int32_t first_frame;
+  RaceOptions race;  // race.frame is the first frame
   int32_t last_frame;
   bool range;
-  int16_t width;
-  int16_t height;
-  std::optional<SceneCamera> free_camera;
-  int16_t follow;  // player number, 0 for the free camera
-  int8_t view;  // 1 or 3 when following
-  bool panel;
+  bool to_last_frame;  // "--frames A:"
 };
 
 // Parses the arguments (without the program name). On failure returns
@@ -39,9 +25,6 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
 // frame number (five digits at least) before its extension.
 std::string frame_file_name(const std::string& output, int32_t frame);
 
-// The camera behind and above a car, looking along its yaw.
-SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view);
-
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
-extern const char* const kPolysceneUsage;
+extern const RaceCommand kPolysceneCommand;

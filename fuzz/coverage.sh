@@ -22,10 +22,10 @@ for name in "${names[@]}"; do
   cp -r "fuzz/corpus/$name/." "$profiles/$name/"
   [ -d "fuzz/corpus-work/$name" ] && cp -r "fuzz/corpus-work/$name/." "$profiles/$name/"
   LLVM_PROFILE_FILE="$profiles/$name.profraw" "$target" "$profiles/$name" >/dev/null
-  llvm-profdata merge -sparse "$profiles/$name.profraw" -o "$profiles/$name.profdata"
+  llvm-profdata-14 merge -sparse "$profiles/$name.profraw" -o "$profiles/$name.profdata"
   echo "== $name ($(find "$profiles/$name" -type f | wc -l) inputs)"
   # Report columns: file, regions, missed, cover, functions, missed,
   # executed, lines, missed, cover, ...; files it never entered are left out.
-  llvm-cov report "$target" -instr-profile="$profiles/$name.profdata" "${engine[@]}" |
+  llvm-cov-14 report "$target" -instr-profile="$profiles/$name.profdata" "${engine[@]}" |
     awk '$1 ~ /\.(cpp|h)$/ && $9 < $8 { printf "  %-32s %5d of %5d lines  %s\n", $1, $8 - $9, $8, $10 }'
 done

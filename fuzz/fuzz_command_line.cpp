@@ -1,5 +1,6 @@
-// The arguments of both commands: the input split at NUL bytes into an
-// argument list, read by polysnap's and by polyscene's parser.
+// The arguments of the commands: the input split at NUL bytes into an
+// argument list, read by polysnap's parser and the race commands' one
+// (scenedump, polyscene and polyview).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "driver/command_line.h"
 #include "driver/polyscene.h"
+#include "driver/polyview.h"
+#include "driver/scenedump.h"
 #include "track/race.h"
 
 namespace {
@@ -35,19 +38,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(r.output_name.size() >= 3 && r.output_name.compare(r.output_name.size() - 3, 3, "tga") == 0);
 
   std::string error;
+  RaceOptions dump;
+  if (parse_race_arguments(kSceneDumpCommand, args, &dump, &error) == ParseOutcome::run)
+    check(dump.own.empty() && dump.libraries.size() < args.size());
+
   bool help = false;
+  const std::optional<ViewRequest> view = parse_view_request(args, &error, &help);
+  if (view) {
+    check(view->speed >= kSlowestSpeed && view->speed <= kFastestSpeed);
+    check(view->race.frame >= 0 && !view->race.libraries.empty());
+    check(view->race.follow >= 0 && view->race.follow <= kMaxPlayers);
+    check(!view->race.free_camera || view->race.follow == 0);
+  } else {
+    check(help || !error.empty());
+  }
+
+  help = false;
+  error.clear();
   const std::optional<SceneRequest> scene = parse_scene_request(args, &error, &help);
   if (!scene) {
     check(help || !error.empty());
     return 0;
   }
-  check(scene->width >= 1 && scene->height >= 1);
-  check(scene->first_frame >= 0 && scene->first_frame <= scene->last_frame);
-  check(scene->follow >= 0 && scene->follow <= kMaxPlayers);
-  check(scene->view == 1 || scene->view == 3);
-  check(!scene->libraries.empty() && !scene->output.empty());
-  const std::string first = frame_file_name(scene->output, scene->first_frame);
-  const std::string last = frame_file_name(scene->output, scene->last_frame);
-  check(scene->first_frame == scene->last_frame || first != last);
+  const RaceOptions& s = scene->race;
+  check(s.width >= 1 && s.height >= 1);
+  check(s.frame >= 0 && s.frame <= scene->last_frame);
+  check(s.follow >= 0 && s.follow <= kMaxPlayers);
+  check(s.view == 1 || s.view == 3);
+  check(!s.libraries.empty() && !s.output.empty());
+  const std::string first = frame_file_name(s.output, s.frame);
+  const std::string last = frame_file_name(s.output, scene->last_frame);
+  check(s.frame == scene->last_frame || first != last);
   return 0;
 }

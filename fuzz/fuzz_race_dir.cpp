@@ -15,6 +15,7 @@
 #include "scene/scene_store.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
+#include "track/race_scene.h"
 #include "track/scene_dump.h"
 
 namespace {
@@ -74,10 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
   }
 
-  reset_shapes();
-  object_count = 0;
-  car_count = 0;
-  reset_race_state();
+  reset_scene();
   race_directory.assign(1, '.');
   first_car_shape = static_cast<int16_t>(shape_count + 1);
   load_race();
@@ -85,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   place_cars_at_frame();
   if (player_count > kMaxPlayers || car_count > kMaxCars || object_count > kMaxObjects) std::abort();
   for (int j = 1; j <= car_count; ++j) {
-    if (cars[j].car_id != 1000 + j) std::abort();
+    if (cars[j].car_id != kCarIdBase + j) std::abort();
   }
   static std::FILE* null_out = std::fopen("/dev/null", "w");
   write_scene_dump(null_out);

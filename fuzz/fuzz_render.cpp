@@ -50,7 +50,7 @@ void check_round_trip(const Image* image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5 || size > 1 << 16) return 0;
-  static const bool opened = open_display(640, 480, 32, 1, true) == 0;
+  static const bool opened = open_standard_display() == 0;
   check(opened);
   render_width = static_cast<int16_t>(1 + (data[1] & 127));
   render_height = static_cast<int16_t>(1 + (data[2] & 127));

@@ -31,7 +31,7 @@ void check(bool condition) {
 
 // The example car as shape 1 and a small picture to draw into, made once.
 void start_scene() {
-  check(open_display(640, 480, 32, 1, true) == 0);
+  check(open_standard_display() == 0);
   reset_shapes();
   const std::vector<uint8_t> archive = archive_of_shapes({"car1"}, {example_car_shape()});
   check(load_car_shape_from_bytes(archive, 2) == LoadStatus::ok);
@@ -62,12 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_race_state();
   race_directory = scratch();
   player_count = 3;
-  players[1].frame_path = race_path("A.BIN");
-  players[2].frame_path = race_path("B.BIN");
-  players[3].frame_path = race_path("MISSING.BIN");
+  const char* frame_files[] = {"A.BIN", "B.BIN", "MISSING.BIN"};
+  for (int k = 1; k <= 3; ++k) {
+    players[k].frame_file = frame_files[k - 1];
+    players[k].frame_path = race_path(frame_files[k - 1]);
+  }
   car_count = 3;
   object_count = 0;
-  for (int j = 1; j <= car_count; ++j) cars[j] = CarObject{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, static_cast<int16_t>(1000 + j)};
+  for (int j = 1; j <= car_count; ++j) cars[j] = CarObject{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, static_cast<int16_t>(kCarIdBase + j)};
   replay_frame = frame;
   place_cars_at_frame();
 

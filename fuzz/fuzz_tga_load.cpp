@@ -42,7 +42,7 @@ std::vector<uint8_t> encode_file(const ImageInfo& info) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool opened = open_display(640, 480, 32, 1, true) == 0;
+  static const bool opened = open_standard_display() == 0;
   if (!opened) std::abort();
   if (size >= 16) {
     const uint64_t w = data[12] | data[13] << 8;

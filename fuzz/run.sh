@@ -26,10 +26,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$corpus" "fuzz/corpus/$corpus"
   cp -r "fuzz/corpus/$corpus/." "$work/$corpus/"
   log="$work/$name.log"
+  status=0
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$work/$name-" "$work/$corpus" >"$log" 2>&1 || true
+    -artifact_prefix="$work/$name-" "$work/$corpus" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -n1)
+  cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -n1 || true)
   grown=$(find "$work/$corpus" -type f | wc -l)
   echo "$name: ${runs:-?} runs in ${seconds}s, ${cov:-cov: ?}, corpus $(find "fuzz/corpus/$corpus" -type f | wc -l) -> $grown"
   # nullglob drops patterns that match nothing, so the list is empty unless
@@ -38,6 +39,12 @@ for target in "${targets[@]}"; do
   if [ ${#found[@]} -gt 0 ] || grep -qE '^==[0-9]+==ERROR|^SUMMARY: ' "$log"; then
     grep -E '^==[0-9]+==ERROR|^SUMMARY|^artifact_prefix|Test unit written' "$log" >&2 || true
     echo "$name: fuzzer found a failing input (log: $log)" >&2
+    failed=1
+  elif [ "$status" != 0 ] || [ -z "$runs" ]; then
+    # A fuzzer that cannot start, or dies before its statistics, has tested
+    # nothing: a failure, not a pass with unknown runs.
+    tail -n 5 "$log" >&2
+    echo "$name: fuzzer exited with status $status${runs:+ after $runs runs} (log: $log)" >&2
     failed=1
   fi
 done

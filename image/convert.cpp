@@ -11,6 +11,11 @@
 
 namespace {
 
+// Above any distance of two colours (3 x 255): where every search starts.
+constexpr int16_t kBeyondAnyDistance = 800;
+// The colour of the pixels shrink_8x leaves out, whatever their alpha.
+constexpr uint32_t kKeyColour = kMaskColour32 & 0xFFFFFFu;
+
 // Source of the expected depth, with its header read; false for anything else.
 bool source_info(const Image* source, int32_t bytes_per_pixel, ImageInfo* info) {
   if (source == nullptr || image_info(source, info) != 0) return false;
@@ -55,7 +60,7 @@ uint8_t nearest_by_planes(const PalettePlanes& planes, int16_t blue, int16_t gre
     return _mm_max_epi16(d, _mm_sub_epi16(zero, d));
   };
   __m128i d[32];
-  __m128i best = _mm_set1_epi16(800);
+  __m128i best = _mm_set1_epi16(kBeyondAnyDistance);
   for (int c = 0; c < 32; ++c) {
     d[c] = _mm_add_epi16(_mm_add_epi16(distance(planes.blue, vb, c), distance(planes.green, vg, c)),
                          distance(planes.red, vr, c));
@@ -71,7 +76,7 @@ uint8_t nearest_by_planes(const PalettePlanes& planes, int16_t blue, int16_t gre
   }
 #else
   int16_t distance[256];
-  int16_t best = 800;
+  int16_t best = kBeyondAnyDistance;
   for (int k = 0; k < 256; ++k) {
     distance[k] = static_cast<int16_t>(std::abs(planes.blue[k] - blue) + std::abs(planes.green[k] - green) +
                                        std::abs(planes.red[k] - red));
@@ -94,7 +99,7 @@ struct NearestCache {
 }  // namespace
 
 uint8_t nearest_palette_entry(const Palette& palette, uint8_t blue, uint8_t green, uint8_t red) {
-  int best_distance = 800;
+  int best_distance = kBeyondAnyDistance;
   int best = 0;
   for (int k = 0; k < 256; ++k) {
     const int d = std::abs(palette[3 * k] - blue) + std::abs(palette[3 * k + 1] - green) +
@@ -223,7 +228,7 @@ Image* shrink_8x(const Image* source) {
       for (int j = 0; j < 8; ++j) {
         for (int i = 0; i < 8; ++i) {
           const uint32_t v = read_pixel(source, static_cast<float>(8 * c + i), static_cast<float>(8 * w + j));
-          if ((v & 0xFFFFFFu) == 0xFF00FFu) {
+          if ((v & 0xFFFFFFu) == kKeyColour) {
             ++transparent;
           } else {
             red += (v >> 16) & 0xFFu;

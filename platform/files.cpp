@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,8 +14,24 @@ char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 // A name with a NUL byte cannot exist; the C calls would read a shorter one.
 bool usable(std::string_view path) { return path.find('\0') == std::string_view::npos; }
 
-bool stat_of(const std::string& native, struct stat& info) {
-  return usable(native) && ::stat(native.c_str(), &info) == 0;
+bool stat_of(const std::string& path, struct stat& info) {
+  return usable(path) && ::stat(path.c_str(), &info) == 0;
+}
+
+// A name of the directory to list: a plain file, or a link that resolves to
+// a regular file inside `real_directory` (the directory with its links
+// resolved).
+bool listable(const std::string& path, const std::string& real_directory) {
+  struct stat info;
+  if (!usable(path) || ::lstat(path.c_str(), &info) != 0) return false;
+  if (S_ISREG(info.st_mode)) return true;
+  if (!S_ISLNK(info.st_mode) || real_directory.empty()) return false;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return false;
+  const std::string target = resolved;
+  const std::string inside = real_directory == "/" ? real_directory : real_directory + "/";
+  if (target.size() <= inside.size() || target.compare(0, inside.size(), inside) != 0) return false;
+  return stat_of(target, info) && S_ISREG(info.st_mode);
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -54,10 +72,10 @@ struct PathParts {
   std::string name;
 };
 
-PathParts split(const std::string& native) {
-  const size_t slash = native.rfind('/');
-  if (slash == std::string::npos) return PathParts{std::string(1, '.'), native};
-  return PathParts{slash == 0 ? std::string(1, '/') : native.substr(0, slash), native.substr(slash + 1)};
+PathParts split(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return PathParts{std::string(1, '.'), path};
+  return PathParts{slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 std::string join(const std::string& directory, const std::string& name) {
@@ -66,16 +84,24 @@ std::string join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+// The directory with its links resolved; empty when it cannot be told.
+std::string real_path_of(const std::string& directory) {
+  char resolved[PATH_MAX];
+  if (!usable(directory) || ::realpath(directory.c_str(), resolved) == nullptr) return std::string();
+  return resolved;
+}
+
 std::vector<std::string> list_native(const std::string& directory, std::string_view pattern) {
   std::vector<std::string> names;
   if (!usable(directory)) return names;
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return names;
+  const std::string real_directory = real_path_of(directory);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (!matches(pattern, name)) continue;
-    if (!is_plain_file(join(directory, name))) continue;
+    if (!listable(join(directory, name), real_directory)) continue;
     names.push_back(name);
   }
   ::closedir(dir);
@@ -98,20 +124,20 @@ bool directory_exists(std::string_view path) {
 
 bool is_plain_file(std::string_view path) {
   struct stat info;
-  return stat_of(native_path(path), info) && S_ISREG(info.st_mode);
+  return stat_of(std::string(path), info) && S_ISREG(info.st_mode);
 }
 
 std::vector<std::string> list_files(std::string_view pattern) {
-  const PathParts parts = split(native_path(pattern));
+  const PathParts parts = split(std::string(pattern));
   return list_native(parts.directory, parts.name);
 }
 
 std::string find_named_file(std::string_view path) {
-  const std::string native = native_path(path);
-  if (is_plain_file(native)) return native;
-  const PathParts parts = split(native);
+  const std::string exact(path);
+  const PathParts parts = split(exact);
   const std::string& name = parts.name;
-  if (name.empty()) return native;
+  if (name.empty()) return std::string();
+  if (listable(exact, real_path_of(parts.directory))) return exact;
   for (const std::string& candidate : list_native(parts.directory, "*")) {
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin(),
@@ -119,38 +145,5 @@ std::string find_named_file(std::string_view path) {
       return join(parts.directory, candidate);
     }
   }
-  return native;
-}
-
-std::FILE* open_for_reading(std::string_view path) {
-  const std::string native = native_path(path);
-  if (!is_plain_file(native)) return nullptr;
-  return std::fopen(native.c_str(), "rb");
-}
-
-int64_t file_length(std::FILE* file) {
-  struct stat info;
-  if (::fstat(fileno(file), &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size);
-}
-
-size_t read_at(std::FILE* file, int64_t offset, void* out, size_t count) {
-  if (offset < 0 || count == 0) return 0;
-  if (::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
-  return std::fread(out, 1, count, file);
-}
-
-bool read_whole_file(std::string_view path, std::string& out, size_t limit) {
-  out.clear();
-  std::FILE* file = open_for_reading(path);
-  if (file == nullptr) return false;
-  char buffer[65536];
-  while (out.size() < limit) {
-    const size_t want = std::min(sizeof buffer, limit - out.size());
-    const size_t got = std::fread(buffer, 1, want, file);
-    out.append(buffer, got);
-    if (got < want) break;
-  }
-  std::fclose(file);
-  return true;
+  return std::string();
 }

@@ -14,3 +14,18 @@ inline constexpr MouseState kNoMouse{-1, -1, -1};
 
 MouseState read_mouse();
 void set_mouse_state(MouseState state);
+
+// Pointer events between two panel calls. A press is latched for its batch,
+// so a click whose press and release arrive together still reaches the
+// panel once as held.
+struct PointerBatch {
+  int32_t x = -1;
+  int32_t y = -1;
+  int32_t held = 0;  // buttons down now
+  int32_t pressed = 0;  // buttons that went down in this batch
+};
+
+void pointer_moved(PointerBatch* batch, int32_t x, int32_t y);
+void pointer_button(PointerBatch* batch, int32_t bit, bool down);
+// The state the next panel call reads; the batch then starts afresh.
+MouseState end_pointer_batch(PointerBatch* batch);

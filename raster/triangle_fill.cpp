@@ -109,17 +109,15 @@ uint16_t pattern_mask(uint8_t pattern, int32_t row, int32_t xl) {
   const bool odd = (row & 1) != 0;
   const bool p = (((row >> 1) ^ xl) & 1) != 0;
   switch (pattern) {
-    case 1: return odd ? (p ? 0xAAAA : 0x5555) : 0xFFFF;
-    case 2: return odd ? (p ? 0x5555 : 0xAAAA) : 0;
-    case 3: return odd ? 0x3333 : 0xCCCC;
-    case 4: return odd ? 0xCCCC : 0x3333;
-    case 5: return odd ? 0x6B6B : 0xD6D6;
-    case 6: return odd ? 0xD6D6 : 0x6B6B;
+    case kPatternGrate: return odd ? (p ? 0xAAAA : 0x5555) : kSolid;
+    case kPatternInverseGrate: return odd ? (p ? 0x5555 : 0xAAAA) : 0;
+    case kPatternGrill: return odd ? 0x3333 : 0xCCCC;
+    case kPatternInverseGrill: return odd ? 0xCCCC : 0x3333;
+    case kPatternGlass: return odd ? 0x6B6B : 0xD6D6;
+    case kPatternInverseGlass: return odd ? 0xD6D6 : 0x6B6B;
     default: return 0;
   }
 }
-
-constexpr uint8_t kTransparent = 7;
 
 }  // namespace
 
@@ -152,7 +150,7 @@ void fill_triangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, i
 
 void fill_triangle_patterned(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, uint32_t colour,
                              uint8_t pattern) {
-  if (pattern == kTransparent) return;
+  if (pattern == kPatternTrans) return;
   const int32_t width = render_width;
   const int32_t height = render_height;
   Point p[3] = {{x1, y1}, {x2, y2}, {x3, y3}};

@@ -1,7 +1,8 @@
 // One small reader of little-endian integers over bytes held in memory,
-// shared by every binary loader: files are read whole, then parsed. A read
-// past the end delivers zeros, moves nothing and marks the reader failed, so
-// a loader can read a whole record and test once at the end.
+// shared by every binary loader: what a loader fetched from its file is
+// parsed here. A read past the end delivers zeros, moves nothing and marks
+// the reader failed, so a loader can read a whole record and test once at
+// the end.
 #pragma once
 
 #include <cstddef>
@@ -73,7 +74,3 @@ inline uint32_t read_u32(ByteReader& in) {
 }
 
 inline int32_t read_i32(ByteReader& in) { return static_cast<int32_t>(read_u32(in)); }
-
-// The whole file in memory. False when it cannot be opened or read (a
-// directory, for one); `bytes` is then empty.
-bool read_file_bytes(const std::string& file_name, std::vector<uint8_t>& bytes);

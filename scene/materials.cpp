@@ -1,10 +1,11 @@
 #include "scene/materials.h"
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "scene/byte_reader.h"
+#include "platform/input_file.h"
 #include "scene/scene_store.h"
+#include "scene/text_lines.h"
 
 namespace {
 
@@ -21,68 +22,161 @@ constexpr Keyword kKeywords[] = {
     {"glass", kPatternGlass}, {"iglass", kPatternInverseGlass}, {"trans", kPatternTrans},
 };
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Reads the lines of "defmat.txt" as its bytes arrive, holding no line: a
+// line matters only as far as its colour digits run and as long as its
+// keyword could still be one, so a line of any length costs no memory.
+struct MaterialScanner {
+  enum class Colour : uint8_t { blanks, digits, done };
+  enum class Word : uint8_t { before, inside, after, none };
+  static constexpr size_t kLongestKeyword = 6;
 
-// The next line of the text, without its end; `at` moves past the end. At
-// the end of the text every further line is empty.
-std::string_view next_line(std::string_view text, size_t& at) {
-  size_t end = at;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-  const std::string_view line = text.substr(at, end - at);
-  at = end;
-  // CR, LF or CR LF: one line end each.
-  if (at < text.size() && text[at] == '\r') ++at;
-  if (at < text.size() && text[at] == '\n') ++at;
-  return line;
-}
+  int line = 0;  // material the current line defines
+  bool after_cr = false;
+  size_t column = 0;  // counted up to the keyword column only
+  Colour colour_state = Colour::blanks;
+  uint32_t colour = 0;
+  Word word_state = Word::before;
+  char word[kLongestKeyword];
+  size_t word_length = 0;
+
+  bool full() const { return line >= kLoadedMaterials; }
+
+  void end_line() {
+    if (full()) return;
+    Material& m = materials[line];
+    for (uint32_t& shade : m.colour) shade = colour | kOpaque;
+    m.pattern = pattern();
+    ++line;
+    column = 0;
+    colour_state = Colour::blanks;
+    colour = 0;
+    word_state = Word::before;
+    word_length = 0;
+  }
+
+  uint8_t pattern() const {
+    if (word_state != Word::inside && word_state != Word::after) return kPatternSolid;
+    const std::string_view w(word, word_length);
+    for (const Keyword& keyword : kKeywords) {
+      if (w == keyword.word) return keyword.pattern;
+    }
+    return kPatternSolid;
+  }
+
+  void take_colour(char c) {
+    const int digit = hex_digit(c);
+    if (colour_state == Colour::blanks && (c == ' ' || c == '\t')) return;
+    if (digit < 0) {
+      colour_state = Colour::done;
+      return;
+    }
+    colour_state = Colour::digits;
+    // Unsigned arithmetic wraps, which keeps exactly the low 32 bits however
+    // many digits follow.
+    colour = colour * 16u + static_cast<uint32_t>(digit);
+  }
+
+  void take_keyword(char c) {
+    switch (word_state) {
+      case Word::before:
+      case Word::inside:
+        if (c == ' ') {
+          if (word_state == Word::inside) word_state = Word::after;
+          return;
+        }
+        if (word_length == kLongestKeyword) {
+          word_state = Word::none;
+          return;
+        }
+        word[word_length++] = lower_ascii(c);
+        word_state = Word::inside;
+        return;
+      case Word::after:
+        if (c != ' ') word_state = Word::none;
+        return;
+      case Word::none:
+        return;
+    }
+  }
+
+  // Takes the next bytes; returns how many it used (all of them, unless the
+  // last material line ended).
+  size_t feed(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size() && !full()) {
+      const char c = bytes[i];
+      if (after_cr) {
+        after_cr = false;
+        if (c == '\n') {
+          ++i;
+          continue;
+        }
+      }
+      if (c == '\r' || c == '\n') {
+        after_cr = c == '\r';
+        end_line();
+        ++i;
+        continue;
+      }
+      if (colour_state == Colour::done && word_state == Word::none) {
+        // Nothing further on this line can matter: on to its end.
+        const size_t end = bytes.find_first_of("\r\n", i);
+        i = end == std::string_view::npos ? bytes.size() : end;
+        continue;
+      }
+      if (colour_state != Colour::done) take_colour(c);
+      if (column < kKeywordColumn) {
+        ++column;
+      } else {
+        take_keyword(c);
+      }
+      ++i;
+    }
+    return i;
+  }
+
+  // At the end of the text: the line in progress ends, and every further
+  // line is empty.
+  void finish() {
+    while (!full()) end_line();
+  }
+};
 
 }  // namespace
 
 uint32_t material_line_colour(std::string_view line) {
-  size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  // Unsigned arithmetic wraps, which keeps exactly the low 32 bits however
-  // many digits follow.
-  uint32_t value = 0;
-  for (; i < line.size() && hex_digit(line[i]) >= 0; ++i) {
-    value = value * 16u + static_cast<uint32_t>(hex_digit(line[i]));
-  }
-  return value | kOpaque;
+  MaterialScanner scan;
+  scan.feed(line);
+  return scan.colour | kOpaque;
 }
 
 uint8_t material_line_pattern(std::string_view line) {
-  if (line.size() <= kKeywordColumn) return kPatternSolid;
-  std::string_view word = line.substr(kKeywordColumn);
-  while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
-  while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
-  std::string lower(word);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  for (const Keyword& keyword : kKeywords) {
-    if (lower == keyword.word) return keyword.pattern;
-  }
-  return kPatternSolid;
+  MaterialScanner scan;
+  scan.feed(line);
+  return scan.pattern();
 }
 
 void load_materials_from_text(std::string_view text) {
-  size_t at = 0;
-  for (int m = 0; m < kLoadedMaterials; ++m) {
-    const std::string_view line = next_line(text, at);
-    const uint32_t colour = material_line_colour(line);
-    for (uint32_t& shade : materials[m].colour) shade = colour;
-    materials[m].pattern = material_line_pattern(line);
-  }
+  MaterialScanner scan;
+  scan.feed(text);
+  scan.finish();
 }
 
 void load_materials() {
-  std::vector<uint8_t> bytes;
-  read_file_bytes(kMaterialFile, bytes);  // a missing file reads as no lines
-  load_materials_from_text(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  MaterialScanner scan;
+  InputFile file;
+  if (open_input(kMaterialFile, file)) {
+    // A missing file reads as no lines.
+    char chunk[1 << 16];
+    int64_t at = 0;
+    while (!scan.full() && at < static_cast<int64_t>(kMaterialReadLimit)) {
+      const size_t want = std::min<size_t>(sizeof chunk, kMaterialReadLimit - static_cast<size_t>(at));
+      const size_t got = read_input(file, at, chunk, want);
+      if (got == 0) break;
+      scan.feed(std::string_view(chunk, got));
+      at += static_cast<int64_t>(got);
+    }
+    close_input(file);
+  }
+  scan.finish();
 }

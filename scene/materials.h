@@ -7,20 +7,18 @@
 // with spaces around it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-inline constexpr const char* kMaterialFile = "defmat.txt";
+#include "scene/scene_store.h"
 
-// Pattern codes.
-inline constexpr uint8_t kPatternSolid = 0;
-inline constexpr uint8_t kPatternGrate = 1;
-inline constexpr uint8_t kPatternInverseGrate = 2;
-inline constexpr uint8_t kPatternGrill = 3;
-inline constexpr uint8_t kPatternInverseGrill = 4;
-inline constexpr uint8_t kPatternGlass = 5;
-inline constexpr uint8_t kPatternInverseGlass = 6;
-inline constexpr uint8_t kPatternTrans = 7;
+inline constexpr const char* kMaterialFile = "defmat.txt";
+// "defmat.txt" is read no further than this. Each line is read only as far
+// as it can matter and held nowhere, so a long line costs time, not memory;
+// the limit bounds the time a huge or sparse file takes. Lines it cuts off
+// are missing lines.
+inline constexpr size_t kMaterialReadLimit = size_t{64} << 20;
 
 // Reads "defmat.txt" from the current directory; a missing file or missing
 // lines give opaque black with pattern 0.

@@ -5,6 +5,7 @@
 // statics so that a run touches only the pages it fills.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct ImageHeader;  // drawing-surface image (raster/surface.h)
@@ -77,14 +78,27 @@ struct WorkVertex {
   double z;
 };
 
-inline constexpr int kShadeCount = 17;  // shades -8 to 8
+inline constexpr int kLowestShade = -8;
+inline constexpr int kHighestShade = 8;
+inline constexpr int kShadeCount = kHighestShade - kLowestShade + 1;
+
+// Pattern codes.
+inline constexpr uint8_t kPatternSolid = 0;
+inline constexpr uint8_t kPatternGrate = 1;
+inline constexpr uint8_t kPatternInverseGrate = 2;
+inline constexpr uint8_t kPatternGrill = 3;
+inline constexpr uint8_t kPatternInverseGrill = 4;
+inline constexpr uint8_t kPatternGlass = 5;
+inline constexpr uint8_t kPatternInverseGlass = 6;
+inline constexpr uint8_t kPatternTrans = 7;
 
 struct Material {
-  uint32_t colour[kShadeCount];  // colour[shade + 8]
+  uint32_t colour[kShadeCount];  // colour[shade - kLowestShade]
   uint8_t pattern;
 };
 
-inline uint32_t material_colour(const Material& m, int shade) { return m.colour[shade + 8]; }
+inline bool shade_exists(int shade) { return shade >= kLowestShade && shade <= kHighestShade; }
+inline uint32_t material_colour(const Material& m, int shade) { return m.colour[shade - kLowestShade]; }
 
 extern ShapeVertex shape_vertices[kMaxShapeVertices + 1];
 extern int32_t vertex_count;
@@ -101,6 +115,24 @@ extern WorkVertex work_vertices[kMaxWorkVertices + 1];
 extern int16_t work_vertex_count;
 extern Primitive work_primitives[kMaxWorkPrimitives + 1];
 extern int16_t work_primitive_count;
+
+// True for the index of a loaded shape.
+inline bool shape_exists(int32_t index) { return index >= 1 && index <= shape_count && index <= kMaxShapes; }
+
+// Vertex k of the working table. The loaders take vertex indices from the
+// file unchecked, so a primitive may name any index: one outside the table
+// reads as the origin rather than as memory beyond it. Indices inside the
+// table read whatever the entry holds, stale or not.
+inline WorkVertex work_vertex(int32_t k) {
+  if (k < 1 || k > kMaxWorkVertices) return WorkVertex{0.0, 0.0, 0.0};
+  return work_vertices[k];
+}
+
+// The counters as loop bounds, kept within the tables whatever was stored.
+inline int32_t live_work_vertex_count() { return std::clamp<int32_t>(work_vertex_count, 0, kMaxWorkVertices); }
+inline int32_t live_work_primitive_count() {
+  return std::clamp<int32_t>(work_primitive_count, 0, kMaxWorkPrimitives);
+}
 
 extern int16_t render_width;
 extern int16_t render_height;

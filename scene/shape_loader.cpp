@@ -1,8 +1,10 @@
 #include "scene/shape_loader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/input_file.h"
 #include "scene/scene_store.h"
 
 const char* load_status_text(LoadStatus status) {
@@ -158,8 +160,30 @@ bool append_empty_shape() {
   return true;
 }
 
-LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t paint_job) {
-  ByteReader in = byte_reader(archive);
+void read_archive_directory(const InputFile& file, std::vector<uint8_t>& bytes) {
+  uint8_t head[kArchiveNamesStart] = {};
+  const size_t got = read_input(file, 0, head, sizeof head);
+  ByteReader in = byte_reader(std::span<const uint8_t>(head, got));
+  seek_to(in, 4);
+  const int16_t count = read_i16(in);
+  const size_t size = static_cast<size_t>(kArchiveNamesStart) + (count > 0 ? 8 * static_cast<size_t>(count) : 0);
+  bytes.resize(size);
+  bytes.resize(read_input(file, 0, bytes.data(), size));
+}
+
+bool read_archive_entry(const InputFile& file, int64_t start, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (start < 0 || start > file.size) return false;
+  bytes.resize(static_cast<size_t>(std::min<int64_t>(kMaxShapeRecordBytes, file.size - start)));
+  bytes.resize(read_input(file, start, bytes.data(), bytes.size()));
+  return true;
+}
+
+namespace {
+
+// Where the "car1" entry's data begins, from the archive's directory.
+LoadStatus find_car_entry(std::span<const uint8_t> directory, int64_t& start) {
+  ByteReader in = byte_reader(directory);
   seek_to(in, 4);
   const int16_t count = read_i16(in);
   int entry = 0;
@@ -174,14 +198,36 @@ LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t p
   }
   if (in.failed) return LoadStatus::truncated;
   if (entry == 0) return LoadStatus::no_car_entry;
-  int64_t start = 0;
   if (!archive_entry_start(in, count, entry, start)) return LoadStatus::truncated;
+  return LoadStatus::ok;
+}
+
+}  // namespace
+
+LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t paint_job) {
+  int64_t start = 0;
+  const LoadStatus found = find_car_entry(archive, start);
+  if (found != LoadStatus::ok) return found;
+  ByteReader in = byte_reader(archive);
   if (!seek_to(in, start)) return LoadStatus::truncated;
   return read_shape_record(in, paint_job);
 }
 
 LoadStatus load_car_shape(const std::string& file_name, uint8_t paint_job) {
+  InputFile file;
+  if (!open_input(file_name, file)) return LoadStatus::cannot_open;
   std::vector<uint8_t> bytes;
-  if (!read_file_bytes(file_name, bytes)) return LoadStatus::cannot_open;
-  return load_car_shape_from_bytes(bytes, paint_job);
+  read_archive_directory(file, bytes);
+  int64_t start = 0;
+  LoadStatus status = find_car_entry(bytes, start);
+  if (status == LoadStatus::ok) {
+    if (read_archive_entry(file, start, bytes)) {
+      ByteReader in = byte_reader(bytes);
+      status = read_shape_record(in, paint_job);
+    } else {
+      status = LoadStatus::truncated;
+    }
+  }
+  close_input(file);
+  return status;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "scene/byte_reader.h"
 
@@ -30,6 +31,12 @@ const char* load_status_text(LoadStatus status);
 inline constexpr char kCarEntryName[4] = {'c', 'a', 'r', '1'};
 inline constexpr int64_t kArchiveNamesStart = 6;
 inline constexpr double kFileUnitsPerUnit = 512.0;
+// The most a shape record can hold: 255 vertices, 255 skipped 8-byte
+// blocks and 255 primitives of 255 materials and 10 indices. A loader
+// reading from a file reads no more than this at an entry.
+inline constexpr size_t kMaxShapeRecordBytes = 4 + 6 * 255 + 8 * 255 + 255 * (2 + 255 + 10);
+
+struct InputFile;
 
 // Appends the archive's "car1" entry as the next shape. Anything but ok
 // leaves the scene store as it was.
@@ -41,6 +48,14 @@ LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t p
 // entries begins, as a file offset; false when the directory ends before
 // the entry's offset. The result may lie outside the file.
 bool archive_entry_start(const ByteReader& in, int16_t count, int i, int64_t& start);
+
+// An archive file is read as its directory (the first 6 + 8N bytes, or
+// fewer when the file ends sooner), then one entry's record at a time; a
+// file's claimed size never sets how much is held.
+void read_archive_directory(const InputFile& file, std::vector<uint8_t>& bytes);
+// The bytes of the record an entry's data begins with, at most
+// kMaxShapeRecordBytes; false when the start lies outside the file.
+bool read_archive_entry(const InputFile& file, int64_t start, std::vector<uint8_t>& bytes);
 
 // Number of vertex index bytes of a primitive record of type t; polygons
 // (4 to 10) carry t, unknown types none.

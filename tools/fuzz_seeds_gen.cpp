@@ -16,8 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/byte_reader.h"
+#include "image/tga.h"
+#include "platform/input_file.h"
+#include "raster/surface.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/image_builder.h"
 #include "tests/support/race_builder.h"
 
 namespace {
@@ -121,6 +124,74 @@ std::vector<uint8_t> track_input(const std::string& track, std::string_view text
   return out;
 }
 
+// The files our own writers make, and forms they do not make: uncompressed,
+// top-down, packets across rows, a colour map with an offset and 32-bit
+// entries, no footer. Named without the .tga ending, which the repository
+// ignores.
+using Seed = std::pair<std::string, std::vector<uint8_t>>;
+
+bool tga_seeds(std::vector<Seed>* seeds) {
+  using namespace image_test;
+  if (open_standard_display() != 0) return false;
+  const std::string scratch = make_scratch_directory("ps_seeds_");
+  bool ok = true;
+  auto saved = [&](const char* name, Image* image, auto save) {
+    const std::string path = scratch + "/" + name;
+    save(path, image);
+    image_destroy(image);
+    std::vector<uint8_t> bytes;
+    ok = ok && tga_status.code == 0 && read_file_bytes(path, bytes, SIZE_MAX);
+    seeds->emplace_back(name, bytes);
+  };
+  const auto save32 = [](const std::string& p, Image* i) { tga_save32(p, i); };
+  std::vector<uint32_t> keyed = f_pixels(0xFFFF0000u, 0x00FF00FFu);
+  keyed[7] = 0x80123456u;
+  saved("f24", make_image32(6, 5, f_pixels()), save32);
+  saved("f32", make_image32(6, 5, keyed), save32);
+  std::vector<uint32_t> wide(140 * 2, 0x00FF00FFu);
+  for (int x = 0; x < 140; x += 2) wide[140 + x] = 0xFF00FF00u;  // a dithered row
+  saved("runs", make_image32(140, 2, wide), save32);
+  saved("s16", make_image<uint16_t>(16, 4, 2, {0xF800, 0xF800, 0x07E0, 0x001F, 1, 2, 2, 2}),
+        [](const std::string& p, Image* i) { tga_save16(p, i); });
+  saved("i8", make_image<uint8_t>(8, 3, 3, {0, 1, 2, 2, 2, 1, 0, 0, 0}), [](const std::string& p, Image* i) {
+    const std::vector<uint8_t> map = {0, 0, 0, 255, 255, 255, 0, 0, 255};
+    tga_save8(p, i, map);
+  });
+  remove_directory_tree(scratch);
+  close_display();
+
+  TgaFile raw;
+  raw.image_type = 2;
+  raw.width = 3;
+  raw.height = 2;
+  raw.descriptor = 0x28;
+  for (uint32_t v : {0x01020304u, 0xFF0000FFu, 0x00FF00FFu, 0x80808080u, 0xFFFFFFFFu, 0u}) put32(&raw.data, v);
+  seeds->emplace_back("raw32_top_down", tga_bytes(raw));
+  TgaFile across;
+  across.width = 3;
+  across.height = 3;
+  across.depth = 24;
+  across.descriptor = 0;
+  across.data = {0x84, 1, 2, 3, 0x03, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  across.footer = false;
+  seeds->emplace_back("across_rows", tga_bytes(across));
+  TgaFile mapped;
+  mapped.image_type = 9;
+  mapped.depth = 8;
+  mapped.descriptor = 0;
+  mapped.map_type = 1;
+  mapped.map_first = 250;
+  mapped.map_length = 8;
+  mapped.map_bits = 32;
+  mapped.id = {'s', 'e', 'e', 'd'};
+  for (int i = 0; i < 8; ++i) put32(&mapped.map, 0x11111111u * static_cast<uint32_t>(i));
+  mapped.width = 2;
+  mapped.height = 2;
+  mapped.data = {0x81, 250, 0x01, 251, 255};
+  seeds->emplace_back("map_offset", tga_bytes(mapped));
+  return ok;
+}
+
 std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 bool write(const fs::path& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -135,15 +206,15 @@ bool write(const fs::path& dir, const std::string& name, const std::vector<uint8
 
 int main(int argc, char** argv) {
   if (argc > 3 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
-    std::printf("Usage: fuzz_seeds_gen [source-dir [corpus-dir]]\nWrites the seed corpora of the fuzz targets but tga_load's.\n");
+    std::printf("Usage: fuzz_seeds_gen [source-dir [corpus-dir]]\nWrites the seed corpora of the fuzz targets.\n");
     return argc > 3 ? 1 : 0;
   }
   const fs::path root = argc >= 2 ? fs::path(argv[1]) : fs::current_path();
   const fs::path corpus = argc == 3 ? fs::path(argv[2]) : root / "fuzz/corpus";
   std::vector<uint8_t> car;
   std::vector<uint8_t> defmat;
-  if (!read_file_bytes((root / "examples/car.3sh").string(), car) ||
-      !read_file_bytes((root / "examples/defmat.txt").string(), defmat)) {
+  if (!read_file_bytes((root / "examples/car.3sh").string(), car, SIZE_MAX) ||
+      !read_file_bytes((root / "examples/defmat.txt").string(), defmat, SIZE_MAX)) {
     std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
     return 1;
   }
@@ -223,6 +294,7 @@ int main(int argc, char** argv) {
               arguments("race1|scenery1.lib|scenery2.lib|--frames|0:199|-o|frames/scene.tga|--size|320x200"));
   ok &= write(commands, "polyscene_follow", arguments("race1|a.lib|--follow|2|--view|3|--no-panel|--frame|30"));
   ok &= write(commands, "polyscene_camera", arguments("race1|a.lib|--camera|15,-2.5,1e1,0.785,-0.2"));
+  ok &= write(commands, "polyview_speed", arguments("--paused|--speed|0.5|--view|3|race1|a.lib|-o|shot.tga"));
 
   TrackCells cells{};
   for (int c = 1; c <= 30; ++c) {
@@ -252,6 +324,12 @@ int main(int argc, char** argv) {
                                  {"players.cfg", "A.RPL:\nname = One\n"},
                                  {"stabcd.3sh", small_car},
                                  {"d.rpl", "", true}}));
+  std::vector<Seed> pictures;
+  if (!tga_seeds(&pictures)) {
+    std::fprintf(stderr, "fuzz_seeds_gen: the TGA writers failed\n");
+    ok = false;
+  }
+  for (const auto& [name, bytes] : pictures) ok &= write(corpus / "tga_load", name, bytes);
   ok &= write(races, "late_frame", race_dir_input(7, {{"x.rpl", ""}, {"X.bin", frame_file_bytes({{}, {}, {}})}}));
   return ok ? 0 : 1;
 }

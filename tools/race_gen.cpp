@@ -23,6 +23,7 @@
 #include "tests/support/archive_builder.h"
 #include "tests/support/example_car.h"
 #include "tests/support/race_builder.h"
+#include "track/race.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TrackCells track() {
 constexpr int kFrames = 200;
 constexpr double kFrameAngle = 3.1415900000000003;
 
-int32_t file_position(double v) { return static_cast<int32_t>(std::lround((v + 1.0) * 32768.0)); }
+int32_t file_position(double v) { return static_cast<int32_t>(std::lround((v + 1.0) * kPositionScale)); }
 int16_t file_yaw(double yaw) { return static_cast<int16_t>(std::lround((yaw + 6.283) * 512.0 / kFrameAngle)); }
 
 // Heading east is a yaw of minus a quarter turn: the nose points along

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::printf("Usage: tga_info FILE\n");
     return argc == 2 ? 0 : 1;
   }
-  if (open_display(640, 480, 32, 1, true) != 0) {
+  if (open_standard_display() != 0) {
     std::fprintf(stderr, "tga_info: no drawing surface\n");
     return 1;
   }

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/input_file.h"
 #include "scene/byte_reader.h"
+#include "scene/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
-#include "track/text_lines.h"
+#include "scene/text_lines.h"
 #include "track/track.h"
 
 std::string race_directory;
@@ -34,10 +36,9 @@ void make_player(const std::string& replay_file) {
   p.name = without_extension(replay_file);
   p.replay_file = replay_file;
   uint8_t head[5] = {};
-  if (std::FILE* file = open_for_reading(race_path(replay_file))) {
-    read_at(file, 0, head, sizeof head);
-    std::fclose(file);
-  }
+  std::vector<uint8_t> bytes;
+  read_file_bytes(race_file_path(replay_file), bytes, sizeof head);
+  std::copy(bytes.begin(), bytes.end(), head);
   p.car_code.assign(reinterpret_cast<const char*>(head), 4);
   p.paint_job = static_cast<uint8_t>(head[4] + 1);
 }
@@ -46,31 +47,46 @@ void pair_frame_file(const std::string& frame_file) {
   const std::string wanted = lower_ascii(without_extension(frame_file));
   for (int k = 1; k <= player_count; ++k) {
     if (lower_ascii(players[k].name) != wanted) continue;
-    std::FILE* file = open_for_reading(race_path(frame_file));
-    if (file == nullptr) return;
+    InputFile file;
+    if (!open_input(race_file_path(frame_file), file)) return;
     players[k].frame_file = frame_file;
-    players[k].frame_handle = fileno(file);
-    replay_last_frame = std::max(replay_last_frame, last_frame_index(file_length(file)));
+    players[k].frame_handle = file.descriptor;
+    replay_last_frame = std::max(replay_last_frame, last_frame_index(file.size));
     players[k].frame_path = race_path(frame_file);
-    std::fclose(file);
+    close_input(file);
     return;
   }
 }
 
+}  // namespace
+
 CarObject* car_of_player(int player) {
   for (int j = 1; j <= car_count; ++j) {
-    if (cars[j].car_id == 1000 + player) return &cars[j];
+    if (cars[j].car_id == kCarIdBase + player) return &cars[j];
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::string race_path(std::string_view file_name) {
   std::string path = race_directory;
   path += '\\';
   path += file_name;
   return path;
+}
+
+std::string race_file_path(std::string_view file_name) {
+  std::string path = native_path(race_directory);
+  path += '/';
+  path += file_name;
+  return path;
+}
+
+bool car_code_names_a_file(std::string_view car_code) {
+  if (car_code.find("..") != std::string_view::npos) return false;
+  for (const char c : car_code) {
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
 }
 
 std::string car_shape_file(std::string_view car_code) {
@@ -92,43 +108,42 @@ RaceLoad load_race() {
   };
 
   std::string track_file;
-  for (const std::string& name : list_files(race_path("*"))) {
+  for (const std::string& name : list_files(race_file_path("*"))) {
     if (ends_in(name, ".trk")) {
       track_file = name;
       break;
     }
   }
-  note(load_track(race_path(track_file)).limit);
+  note(load_track(track_file.empty() ? std::string() : race_file_path(track_file)).limit);
 
   const int first_new = player_count + 1;
-  for (const std::string& name : list_files(race_path("*.*"))) {
+  for (const std::string& name : list_files(race_file_path("*.*"))) {
     if (!ends_in(name, ".rpl")) continue;
     if (player_count >= kMaxPlayers) {
-      note("50 players");
+      note(capacity_text<kMaxPlayers, "players">());
       break;
     }
     make_player(name);
   }
 
-  for (const std::string& name : list_files(race_path("*.*"))) {
+  for (const std::string& name : list_files(race_file_path("*.*"))) {
     if (ends_in(name, ".bin")) pair_frame_file(name);
   }
 
   for (int k = first_new; k <= player_count; ++k) {
-    const std::string shape_file = car_shape_file(players[k].car_code);
-    // A name with a NUL byte names no file; the C calls would see a shorter one.
-    if (shape_file.find('\0') == std::string::npos) {
-      const LoadStatus status = load_car_shape(find_named_file(shape_file), players[k].paint_job);
+    // A code that could name a path names no car shape file.
+    if (car_code_names_a_file(players[k].car_code)) {
+      const LoadStatus status = load_car_shape(find_named_file(car_shape_file(players[k].car_code)), players[k].paint_job);
       if (status == LoadStatus::store_full) note("car shape does not fit the scene store");
     }
     CarObject* car = append_car();
     if (car == nullptr) {
-      note("30 cars");
+      note(capacity_text<kMaxCars, "cars">());
       continue;
     }
     *car = CarObject{};
     car->shape = static_cast<int16_t>(first_car_shape + (k - first_new));
-    car->car_id = static_cast<int16_t>(1000 + k);
+    car->car_id = static_cast<int16_t>(kCarIdBase + k);
   }
 
   read_players_cfg();
@@ -136,9 +151,9 @@ RaceLoad load_race() {
 }
 
 void read_players_cfg() {
-  std::string text;
-  if (!read_whole_file(find_named_file(race_path(kPlayersFile)), text)) return;
-  apply_players_cfg(text);
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(find_named_file(race_file_path(kPlayersFile)), bytes, kPlayersFileLimit)) return;
+  apply_players_cfg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void apply_players_cfg(std::string_view text) {
@@ -166,17 +181,19 @@ void apply_players_cfg(std::string_view text) {
 
 void set_car_from_record(CarObject& car, const uint8_t (&record)[kFrameRecordBytes]) {
   ByteReader in = byte_reader(record);
-  seek_to(in, 338);
+  static_assert(kRecordZ == kRecordX + 4 && kRecordY == kRecordZ + 4);
+  static_assert(kRecordPitch == kRecordYaw + 2 && kRecordRoll == kRecordPitch + 2);
+  seek_to(in, kRecordX);
   const int32_t x = read_i32(in);
   const int32_t z = read_i32(in);
   const int32_t y = read_i32(in);
-  seek_to(in, 362);
+  seek_to(in, kRecordYaw);
   const int16_t a = read_i16(in);
   const int16_t b = read_i16(in);
   const int16_t c = read_i16(in);
-  car.x = x / 32768.0 - 1.0;
-  car.z = z / 32768.0;
-  car.y = y / 32768.0 - 1.0;
+  car.x = x / kPositionScale - 1.0;
+  car.z = z / kPositionScale;
+  car.y = y / kPositionScale - 1.0;
   car.yaw = (a * kFrameAngle) / 512 - 6.283;
   car.pitch = (b * kFrameAngle) / 512;
   car.roll = (c * kFrameAngle) / 512;
@@ -187,10 +204,10 @@ void place_cars_at_frame() {
   const int64_t frame = std::max<int32_t>(replay_frame, 0);
   for (int i = 1; i <= player_count; ++i) {
     CarObject* car = car_of_player(i);
-    if (car == nullptr || players[i].frame_path.empty()) continue;
-    std::FILE* file = open_for_reading(players[i].frame_path);
-    if (file == nullptr) continue;
-    const int64_t length = file_length(file);
+    if (car == nullptr || players[i].frame_file.empty()) continue;
+    InputFile file;
+    if (!open_input(race_file_path(players[i].frame_file), file)) continue;
+    const int64_t length = file.size;
     const int64_t offset = frame <= last_frame_index(length)
                                ? kFrameHeaderBytes + static_cast<int64_t>(kFrameRecordBytes) * frame
                                : length - static_cast<int64_t>(kFrameRecordBytes);
@@ -198,9 +215,9 @@ void place_cars_at_frame() {
     std::memset(record, 0, sizeof record);
     const int64_t skipped = offset < 0 ? -offset : 0;
     if (skipped < static_cast<int64_t>(kFrameRecordBytes)) {
-      read_at(file, offset + skipped, record + skipped, kFrameRecordBytes - static_cast<size_t>(skipped));
+      read_input(file, offset + skipped, record + skipped, kFrameRecordBytes - static_cast<size_t>(skipped));
     }
-    std::fclose(file);
+    close_input(file);
     set_car_from_record(*car, record);
   }
 }

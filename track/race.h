@@ -9,9 +9,25 @@
 
 inline constexpr int kMaxPlayers = 50;
 inline constexpr const char* kPlayersFile = "players.cfg";
+// "players.cfg" is read this far at most, lines included; 50 players' names
+// fit many times over.
+inline constexpr size_t kPlayersFileLimit = size_t{1} << 20;
 inline constexpr size_t kFrameRecordBytes = 1120;
 inline constexpr int64_t kFrameHeaderBytes = 2;
 inline constexpr double kFrameAngle = 3.1415900000000003;
+// Where a frame record keeps the car: x, z and y as 32-bit numbers in
+// 1/32768ths, then yaw, pitch and roll as 16-bit ones.
+inline constexpr size_t kRecordX = 338;
+inline constexpr size_t kRecordZ = 342;
+inline constexpr size_t kRecordY = 346;
+inline constexpr size_t kRecordYaw = 362;
+inline constexpr size_t kRecordPitch = 364;
+inline constexpr size_t kRecordRoll = 366;
+inline constexpr double kPositionScale = 32768.0;
+// Replays run at this many frames a second.
+inline constexpr int32_t kReplayFramesPerSecond = 20;
+// The car of player k carries the id kCarIdBase + k.
+inline constexpr int16_t kCarIdBase = 1000;
 
 struct PlayerRecord {
   std::string name;
@@ -20,7 +36,7 @@ struct PlayerRecord {
   std::string car_code;  // four bytes; those the replay file does not reach are 0
   uint8_t paint_job;
   int32_t frame_handle;
-  std::string frame_path;
+  std::string frame_path;  // shown; the file opened is race_file_path(frame_file)
 };
 
 // Set by whoever starts a race scene.
@@ -38,11 +54,21 @@ struct RaceLoad {
                       // does not fit the scene store
 };
 
-// Race directory, a backslash and the name.
+// Race directory, a backslash and the name: the path as the race's records
+// show it (frame_path).
 std::string race_path(std::string_view file_name);
+// The path that is opened: the race directory as the user typed it, its
+// backslashes meaning "/", then "/" and the name exactly as listed. A
+// backslash inside the name is part of the name, so the file opened is
+// always the one listed inside the race directory.
+std::string race_file_path(std::string_view file_name);
 
 // The car shape file of a car code: "ST" + code + ".3SH".
 std::string car_shape_file(std::string_view car_code);
+// False for a code that could make that name a path: one holding "/", "\",
+// ".." or a byte below 0x20 (NUL included). Such a car's shape file is not
+// found.
+bool car_code_names_a_file(std::string_view car_code);
 
 // Last-frame index of a frame file of that length.
 int32_t last_frame_index(int64_t file_length);
@@ -58,8 +84,10 @@ void apply_players_cfg(std::string_view text);
 
 // Moves every player's car to the record `replay_frame` of its frame file.
 void place_cars_at_frame();
-// Sets a car from one frame record.
 struct CarObject;
+// The car of a player, or nullptr.
+CarObject* car_of_player(int player);
+// Sets a car from one frame record.
 void set_car_from_record(CarObject& car, const uint8_t (&record)[kFrameRecordBytes]);
 
 // Players, frame counters and race settings back to their start values.

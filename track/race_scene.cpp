@@ -5,11 +5,15 @@
 #include "track/race.h"
 #include "track/shape_library.h"
 
-RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries) {
+void reset_scene() {
   reset_shapes();
   object_count = 0;
   car_count = 0;
   reset_race_state();
+}
+
+RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries) {
+  reset_scene();
 
   RaceSceneLoad result;
   for (const std::string& library_file : libraries) {
@@ -33,7 +37,9 @@ RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<st
   if (shape_count - shapes_before < player_count - players_before) {
     for (int k = players_before + 1; k <= player_count; ++k) {
       const std::string file = car_shape_file(players[k].car_code);
-      if (!is_plain_file(find_named_file(file))) result.missing_car_shapes.push_back(file);
+      if (!car_code_names_a_file(players[k].car_code) || !is_plain_file(find_named_file(file))) {
+        result.missing_car_shapes.push_back(file);
+      }
     }
     if (result.missing_car_shapes.empty()) result.missing_car_shapes.push_back("a car shape file without a usable \"car1\" entry");
   }

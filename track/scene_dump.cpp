@@ -1,46 +1,26 @@
 #include "track/scene_dump.h"
 
-#include "track/race_scene.h"
-
 #include <cstdint>
 #include <string_view>
 
-#include "platform/files.h"
 #include "scene/scene_store.h"
+#include "scene/text_escape.h"
 #include "track/race.h"
-#include "track/shape_library.h"
 
 namespace {
 
-// Names are printed as stored, NUL bytes included; an empty one as "-".
+// One field between spaces on one line, whatever bytes the data file held;
+// an empty one as "-".
 void put_field(std::FILE* out, std::string_view text) {
   std::fputc(' ', out);
   if (text.empty()) {
     std::fputc('-', out);
   } else {
-    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputs(escaped_text(text).c_str(), out);
   }
 }
 
 void put_double(std::FILE* out, double value) { std::fprintf(out, " %.17g", value); }
-
-// A whole decimal number in the range of the frame index, nothing else.
-bool parse_frame(const std::string& text, int32_t& frame) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-    if (value > INT32_MAX + int64_t{1}) return false;
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  frame = static_cast<int32_t>(value);
-  return true;
-}
 
 }  // namespace
 
@@ -85,35 +65,4 @@ void write_scene_dump(std::FILE* out) {
     put_field(out, p.frame_path);
     std::fputc('\n', out);
   }
-}
-
-int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  size_t next = 0;
-  int32_t frame = 0;
-  if (next < args.size() && args[next] == "--frame") {
-    if (next + 1 >= args.size() || !parse_frame(args[next + 1], frame)) {
-      std::fprintf(err, "%s\n", kSceneDumpUsage);
-      return 1;
-    }
-    next += 2;
-  }
-  if (next >= args.size()) {
-    std::fprintf(err, "%s\n", kSceneDumpUsage);
-    return 1;
-  }
-  const std::string& directory = args[next++];
-  if (!directory_exists(directory)) {
-    std::fprintf(err, "scenedump: %s: no such race directory\n", directory.c_str());
-    return 1;
-  }
-
-  const RaceSceneLoad scene = load_race_scene(directory, std::vector<std::string>(args.begin() + next, args.end()));
-  const std::string& problem = scene.problem;
-  replay_frame = frame;
-  place_cars_at_frame();
-
-  write_scene_dump(out);
-  if (problem.empty()) return 0;
-  std::fprintf(err, "scenedump: %s\n", problem.c_str());
-  return 1;
 }

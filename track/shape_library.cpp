@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "platform/input_file.h"
 #include "scene/byte_reader.h"
+#include "scene/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 
@@ -10,28 +12,31 @@ namespace {
 
 // Which capacity a record of this size would pass.
 const char* limit_reached(const ShapeRecordSize& size) {
-  if (shape_count >= kMaxShapes) return "512 shapes";
-  if (vertex_count + int64_t{size.vertices} > kMaxShapeVertices) return "100000 vertices";
-  return "100000 primitives";
+  if (shape_count >= kMaxShapes) return capacity_text<kMaxShapes, "shapes">();
+  if (vertex_count + int64_t{size.vertices} > kMaxShapeVertices) return capacity_text<kMaxShapeVertices, "vertices">();
+  return capacity_text<kMaxPrimitives, "primitives">();
 }
-
-bool is_shape(int16_t index) { return index >= 1 && index <= shape_count; }
 
 bool recolours(int16_t material) { return material >= 19 && material <= 21; }
 
 }  // namespace
 
-LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8_t paint_job) {
+namespace {
+
+// Loads the entries whose data `entry_at` finds: it gives a reader at an
+// entry's start, or false when the start lies outside the archive.
+template <typename EntryAt>
+LibraryLoad load_entries(std::span<const uint8_t> directory, int8_t paint_job, EntryAt entry_at) {
   LibraryLoad load{true, 0, 0, nullptr};
-  ByteReader in = byte_reader(archive);
+  ByteReader in = byte_reader(directory);
   seek_to(in, 4);
   const int16_t count = read_i16(in);
   if (in.failed || count <= 0) return load;
   const int loaded = count < kMaxLibraryEntries ? count : kMaxLibraryEntries;
   for (int i = 1; i <= loaded; ++i) {
     int64_t start = 0;
-    ByteReader entry = in;
-    const bool inside = archive_entry_start(in, count, i, start) && seek_to(entry, start);
+    ByteReader entry{};
+    const bool inside = archive_entry_start(in, count, i, start) && entry_at(start, entry);
     LoadStatus status = LoadStatus::truncated;
     if (inside) status = read_shape_record(entry, static_cast<uint8_t>(paint_job));
     if (status == LoadStatus::store_full) {
@@ -40,25 +45,43 @@ LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8
     }
     if (status != LoadStatus::ok) {
       if (!append_empty_shape()) {
-        load.limit = "512 shapes";
+        load.limit = capacity_text<kMaxShapes, "shapes">();
         return load;
       }
       ++load.empty_entries;
     }
     ++load.entries;
   }
-  if (count > kMaxLibraryEntries) load.limit = "100 entries";
+  if (count > kMaxLibraryEntries) load.limit = capacity_text<kMaxLibraryEntries, "entries">();
   return load;
 }
 
+}  // namespace
+
+LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8_t paint_job) {
+  return load_entries(archive, paint_job, [archive](int64_t start, ByteReader& entry) {
+    entry = byte_reader(archive);
+    return seek_to(entry, start);
+  });
+}
+
 LibraryLoad load_shape_library(const std::string& file_name, int8_t paint_job) {
-  std::vector<uint8_t> bytes;
-  if (!read_file_bytes(file_name, bytes)) return LibraryLoad{false, 0, 0, nullptr};
-  return load_shape_library_from_bytes(bytes, paint_job);
+  InputFile file;
+  if (!open_input(file_name, file)) return LibraryLoad{false, 0, 0, nullptr};
+  std::vector<uint8_t> directory;
+  read_archive_directory(file, directory);
+  std::vector<uint8_t> record;
+  const LibraryLoad load = load_entries(directory, paint_job, [&](int64_t start, ByteReader& entry) {
+    if (!read_archive_entry(file, start, record)) return false;
+    entry = byte_reader(record);
+    return true;
+  });
+  close_input(file);
+  return load;
 }
 
 bool clone_shape_sheared(int16_t source) {
-  if (!is_shape(source)) return false;
+  if (!shape_exists(source)) return false;
   const ShapeEntry s = shapes[source];
   if (!shape_fits(s.num_vertices, 0)) return false;
   ShapeEntry& n = shapes[++shape_count];
@@ -77,7 +100,7 @@ bool clone_shape_sheared(int16_t source) {
 }
 
 bool clone_shape_recoloured(int16_t source, int16_t offset) {
-  if (!is_shape(source)) return false;
+  if (!shape_exists(source)) return false;
   const ShapeEntry s = shapes[source];
   if (!shape_fits(0, s.num_primitives)) return false;
   ShapeEntry& n = shapes[++shape_count];

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/input_file.h"
+#include "scene/capacity_text.h"
 #include "scene/scene_store.h"
+#include "scene/text_lines.h"
 #include "scene/text_number.h"
-#include "track/text_lines.h"
 
 namespace {
 
@@ -139,8 +141,8 @@ bool terrain_piece(int code, int16_t& shape, double& yaw, double& z) {
   return true;
 }
 
-double cell_x(int c) { return static_cast<double>(2 * c - 2); }
-double cell_y(int r) { return static_cast<double>(60 - 2 * r); }
+double cell_x(int c) { return kCellSpacing * (c - 1); }
+double cell_y(int r) { return kCellSpacing * (kTrackCells - r); }
 
 }  // namespace
 
@@ -211,7 +213,7 @@ TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table) {
       if (!terrain_piece(grids.terrain[c][r], shape, yaw, z)) continue;
       SceneObject* object = append_object();
       if (object == nullptr) {
-        load.limit = "1000 objects";
+        load.limit = capacity_text<kMaxObjects, "objects">();
         return load;
       }
       *object = SceneObject{cell_x(c), cell_y(r), z, 0.0, yaw, shape};
@@ -231,7 +233,7 @@ TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table) {
       for (const TilePart& part : parts[tile]) {
         SceneObject* object = append_object();
         if (object == nullptr) {
-          load.limit = "1000 objects";
+          load.limit = capacity_text<kMaxObjects, "objects">();
           return load;
         }
         SceneObject placed{cell_x(c), cell_y(r), 0.0, 0.0, 0.0, part.shape};
@@ -250,16 +252,11 @@ TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table) {
 
 TrackLoad load_track(const std::string& file_name) {
   TrackGrids grids;
-  uint8_t bytes[kTrackFileBytes];
-  size_t size = 0;
-  if (std::FILE* file = open_for_reading(file_name)) {
-    size = read_at(file, 0, bytes, sizeof bytes);
-    std::fclose(file);
-  }
-  read_track_grids(bytes, size, grids);
+  std::vector<uint8_t> bytes;
+  read_file_bytes(file_name, bytes, kTrackFileBytes);
+  read_track_grids(bytes.data(), bytes.size(), grids);
   TileTable table;
-  std::string text;
-  read_whole_file(find_named_file(kTileTranslationFile), text);
-  read_tile_translation(text, table);
+  read_file_bytes(find_named_file(kTileTranslationFile), bytes, kTileTranslationLimit);
+  read_tile_translation(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table);
   return place_track_objects(grids, table);
 }

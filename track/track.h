@@ -8,6 +8,9 @@
 #include <string_view>
 
 inline constexpr const char* kTileTranslationFile = "stxlat.cfg";
+// "stxlat.cfg" is read this far at most, lines included: 256 descriptions
+// with their comments fit many times over.
+inline constexpr size_t kTileTranslationLimit = size_t{1} << 20;
 inline constexpr int kTrackCells = 30;
 inline constexpr size_t kTrackFileBytes = 1801;  // tile grid, one unused byte, terrain grid
 

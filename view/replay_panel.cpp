@@ -19,8 +19,20 @@ constexpr uint32_t kLightFrame = 0xFFC8C8C8u;
 constexpr uint32_t kBarColour = 0x00000000u;
 constexpr uint32_t kKnobColour = 0xFFC8C800u;
 constexpr uint32_t kTextColour = 0xFF000000u;
-constexpr int kBarStart = 24;
+// The layout, in pixels from the page's top left; a right edge as the
+// distance from the page's right side.
+constexpr int kPanelInset = 8;  // the panel box from here to w - 8
+constexpr int kPanelBottom = 128;
+constexpr int kFrameInset = 12;  // the dark frame; the light one lies 1 further in x and y
+constexpr int kFrameBottom = 123;
+constexpr int kBarStart = 24;  // the bar runs from here to w - kBarStart
 constexpr int kBarRow = 24;
+constexpr int kTickTop = 20;  // the end ticks, which are also the click band
+constexpr int kTickHeight = 8;
+constexpr float kKnobRadius = 3;
+constexpr int kTimeRow = 32;
+constexpr int kEndTimeFromRight = 80;
+constexpr int kCaptionRow = 48;
 
 std::string two_digits(int32_t v) {
   std::string text = std::to_string(v);
@@ -32,7 +44,11 @@ float as_float(int v) { return static_cast<float>(v); }
 }  // namespace
 
 std::string replay_time_text(int32_t f) {
-  return std::to_string(f / 1200) + ":" + two_digits((f % 1200) / 20) + "." + two_digits((f % 20) * 5);
+  constexpr int32_t kFramesPerMinute = 60 * kReplayFramesPerSecond;
+  constexpr int32_t kHundredthsPerFrame = 100 / kReplayFramesPerSecond;
+  static_assert(kHundredthsPerFrame * kReplayFramesPerSecond == 100);
+  return std::to_string(f / kFramesPerMinute) + ":" + two_digits((f % kFramesPerMinute) / kReplayFramesPerSecond) +
+         "." + two_digits((f % kReplayFramesPerSecond) * kHundredthsPerFrame);
 }
 
 std::string view_caption() {
@@ -56,26 +72,31 @@ void draw_replay_panel() {
   // Without frames there is no scale: the knob stays on the start tick and
   // clicks do not seek.
   const bool has_frames = replay_last_frame > 0;
-  const double scale = has_frames ? static_cast<double>(w - 48) / replay_last_frame : 0.0;
+  const int bar_length = w - 2 * kBarStart;
+  const double scale = has_frames ? static_cast<double>(bar_length) / replay_last_frame : 0.0;
 
   const MouseState mouse = read_mouse();
-  if (has_frames && scale > 0.0 && mouse.buttons == 1 && mouse.y >= 20 && mouse.y <= 28 && mouse.x >= kBarStart &&
+  if (has_frames && scale > 0.0 && mouse.buttons == 1 && mouse.y >= kTickTop && mouse.y <= kTickTop + kTickHeight && mouse.x >= kBarStart &&
       mouse.x <= w - kBarStart) {
     const double frame = std::nearbyint(static_cast<double>(mouse.x - kBarStart) / scale);
     replay_frame = frame > replay_last_frame ? replay_last_frame : static_cast<int32_t>(frame);
   }
 
-  draw_line(nullptr, 8, 8, as_float(w - 8), 128, kPanelColour, kFilledBox, kSolid, kAbsolute);
-  draw_line(nullptr, 12, 12, as_float(w - 13), 123, kDarkFrame, kBoxOutline, kSolid, kAbsolute);
-  draw_line(nullptr, 13, 13, as_float(w - 12), 124, kLightFrame, kBoxOutline, kSolid, kAbsolute);
-  draw_line(nullptr, kBarStart, kBarRow, as_float(w - 48), 0, kBarColour, kLineKind, kSolid, kSecondRelative);
-  draw_line(nullptr, kBarStart, 20, 0, 8, kBarColour, kLineKind, kSolid, kSecondRelative);
-  draw_line(nullptr, as_float(w - 24), 20, 0, 8, kBarColour, kLineKind, kSolid, kSecondRelative);
+  draw_line(nullptr, kPanelInset, kPanelInset, as_float(w - kPanelInset), kPanelBottom, kPanelColour, kFilledBox,
+            kSolid, kAbsolute);
+  draw_line(nullptr, kFrameInset, kFrameInset, as_float(w - kFrameInset - 1), kFrameBottom, kDarkFrame, kBoxOutline,
+            kSolid, kAbsolute);
+  draw_line(nullptr, kFrameInset + 1, kFrameInset + 1, as_float(w - kFrameInset), kFrameBottom + 1, kLightFrame,
+            kBoxOutline, kSolid, kAbsolute);
+  draw_line(nullptr, kBarStart, kBarRow, as_float(bar_length), 0, kBarColour, kLineKind, kSolid, kSecondRelative);
+  draw_line(nullptr, kBarStart, kTickTop, 0, kTickHeight, kBarColour, kLineKind, kSolid, kSecondRelative);
+  draw_line(nullptr, as_float(w - kBarStart), kTickTop, 0, kTickHeight, kBarColour, kLineKind, kSolid,
+            kSecondRelative);
 
   const double knob_x = kBarStart + replay_frame * scale;
-  fill_circle(nullptr, static_cast<float>(knob_x), kBarRow, 3, kKnobColour);
+  fill_circle(nullptr, static_cast<float>(knob_x), kBarRow, kKnobRadius, kKnobColour);
 
-  draw_text(nullptr, kBarStart, 32, replay_time_text(replay_frame), kTextColour);
-  draw_text(nullptr, as_float(w - 80), 32, replay_time_text(replay_last_frame), kTextColour);
-  draw_text(nullptr, kBarStart, 48, view_caption(), kTextColour);
+  draw_text(nullptr, kBarStart, kTimeRow, replay_time_text(replay_frame), kTextColour);
+  draw_text(nullptr, as_float(w - kEndTimeFromRight), kTimeRow, replay_time_text(replay_last_frame), kTextColour);
+  draw_text(nullptr, kBarStart, kCaptionRow, view_caption(), kTextColour);
 }

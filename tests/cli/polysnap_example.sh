@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The example car rendered by the built polysnap, compared with the pictures
-# that were checked by eye and against hand-worked pixels when they were
-# recorded; then the failure statuses a script relies on.
+# The built polysnap on the example car: it writes a picture, and the
+# failure statuses a script relies on.
 set -euo pipefail
 bin=$1
 src=$2
@@ -12,18 +11,11 @@ cd "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-while read -r args sum; do
-  # shellcheck disable=SC2086
-  "$bin/polysnap" car.3sh ${args//,/ } || fail "polysnap car.3sh $args exited $?"
-  got=$(sha256sum car.tga | cut -c1-64)
-  [ "$got" = "$sum" ] || fail "car.3sh $args: picture changed ($got)"
-  rm car.tga
-done <<'CASES'
-1,320,200 97f203034cb762fbbb29982d185e540c2447e138124bf8fcce8c168102835ff0
-3,640,480 5465338e872f4308e128c926a0c33d04d9b983ca548e43bb9ebea10421bebab5
-1,17,200 1deebb11d60ab7d17739821dbc60929979c5468e4c5545b2809dd47a2d28e736
-5,4096,2560 eed1120149923f093360f5b7f5f369e5668c8b4825dea4a4d58d13a2f871b7b5
-CASES
+# The pictures themselves are the golden cases (tests/golden); here the
+# built program must write one where asked.
+"$bin/polysnap" car.3sh 3 64 40 || fail "polysnap car.3sh 3 64 40 exited $?"
+[ "$("$bin/../tools/tga_info" car.tga)" = "64 40 4" ] || fail "car.3sh 3 64 40: $("$bin/../tools/tga_info" car.tga)"
+rm car.tga
 
 # A size below 1: no file, one line on standard error, status 1.
 set +e

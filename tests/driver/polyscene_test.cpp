@@ -19,7 +19,9 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
+#include "driver/race_command.h"
 #include "track/race_scene.h"
+#include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 
 namespace {
@@ -30,15 +32,6 @@ const std::string kSource = POLYSNAP_SOURCE_DIR;
 const std::string kRaceGen = std::string(POLYSNAP_BINARY_DIR) + "/tools/race_gen";
 const std::vector<std::string> kLibraries = {"scenery1.lib", "scenery2.lib"};
 
-std::string contents(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  return text;
-}
-
 std::string file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -46,20 +39,9 @@ std::string file_bytes(const fs::path& path) {
   return s.str();
 }
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = CommandRun;
 
-Outcome polyscene(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  Outcome r{run_polyscene(args, out, err), contents(out), contents(err)};
-  std::fclose(out);
-  std::fclose(err);
-  return r;
-}
+Outcome polyscene(const std::vector<std::string>& args) { return run_command(run_polyscene, args); }
 
 bool one_line(const std::string& text) {
   return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
@@ -87,6 +69,7 @@ TEST(PolysceneArguments, BadArgumentsFailWithOneLine) {
       {"--camera", "1,2,3,4,5", "--follow", "1", "race1", "a.lib"},
       {"-o", "", "race1", "a.lib"},
       {"--bogus", "race1", "a.lib"},
+      {"--frame", "2", "--frames", "3:4", "race1", "a.lib"},
   };
   for (const auto& args : cases) {
     std::string joined;
@@ -103,7 +86,7 @@ TEST(PolysceneArguments, HelpGoesToStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
     const Outcome r = polyscene({"race1", flag, "--bogus"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kPolysceneUsage);
+    EXPECT_EQ(r.out, kPolysceneCommand.usage);
     EXPECT_TRUE(r.err.empty());
   }
 }
@@ -116,17 +99,17 @@ TEST(PolysceneArguments, ParsesARequest) {
       &help);
   ASSERT_TRUE(r) << error;
   EXPECT_FALSE(help);
-  EXPECT_EQ(r->race_directory, "dir");
-  EXPECT_EQ(r->libraries, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(r->race.race_directory, "dir");
+  EXPECT_EQ(r->race.libraries, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(r->range);
-  EXPECT_EQ(r->first_frame, 3);
+  EXPECT_EQ(r->race.frame, 3);
   EXPECT_EQ(r->last_frame, 7);
-  EXPECT_EQ(r->width, 320);
-  EXPECT_EQ(r->height, 200);
-  EXPECT_EQ(r->follow, 2);
-  EXPECT_EQ(r->view, 3);
-  EXPECT_FALSE(r->panel);
-  EXPECT_EQ(r->output, "scene.tga");
+  EXPECT_EQ(r->race.width, 320);
+  EXPECT_EQ(r->race.height, 200);
+  EXPECT_EQ(r->race.follow, 2);
+  EXPECT_EQ(r->race.view, 3);
+  EXPECT_FALSE(r->race.panel);
+  EXPECT_EQ(r->race.output, "scene.tga");
 }
 
 TEST(PolysceneArguments, FrameFileNames) {
@@ -229,9 +212,9 @@ TEST_F(ExampleRace, CarsMoveAndOnlyTheirPixelsChange) {
   ASSERT_EQ(open_display(kW, kH, 32, 1, true), 0);
   target_image = display_page();
   const std::vector<uint32_t> first = scene_pixels(0, kW, kH);
-  const double red_x0 = cars[1].car_id == 1001 ? cars[1].x : cars[2].x;
+  const double red_x0 = cars[1].car_id == kCarIdBase + 1 ? cars[1].x : cars[2].x;
   const std::vector<uint32_t> later = scene_pixels(30, kW, kH);
-  const double red_x1 = cars[1].car_id == 1001 ? cars[1].x : cars[2].x;
+  const double red_x1 = cars[1].car_id == kCarIdBase + 1 ? cars[1].x : cars[2].x;
   const std::vector<uint32_t> again = scene_pixels(0, kW, kH);
   target_image = nullptr;
   close_display();

@@ -9,32 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = CommandRun;
 
-std::string read_stream(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
-}
-
-Outcome run(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = run_polysnap(args, out, err);
-  return Outcome{status, read_stream(out), read_stream(err)};
-}
+Outcome run(const std::vector<std::string>& args) { return run_command(run_polysnap, args); }
 
 // Each test runs in a scratch directory of its own, as polysnap reads
 // "defmat.txt" from the current directory and writes next to its input.

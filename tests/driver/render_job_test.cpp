@@ -37,7 +37,7 @@ TEST(RenderJob, FromBytesDrawsWhatTheFilesDraw) {
   const std::string car = read_file(examples / "car.3sh");
   const std::string defmat = read_file(examples / "defmat.txt");
   ASSERT_FALSE(car.empty());
-  ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+  ASSERT_EQ(open_standard_display(), 0);
   render_width = 64;
   render_height = 40;
   for (uint8_t paint_job : {1, 3, 5}) {

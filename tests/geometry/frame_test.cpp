@@ -14,7 +14,7 @@ class FrameTest : public GeometryTest {
  protected:
   void SetUp() override {
     GeometryTest::SetUp();
-    ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+    ASSERT_EQ(open_standard_display(), 0);
     make_target(320, 200);
   }
   void TearDown() override {

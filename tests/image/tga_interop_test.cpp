@@ -1,11 +1,12 @@
 // Our files read by an independent reader, and its files read by ours, pixel
 // for pixel. The other side is Pillow under Debian's own Python; without it
-// these tests fail rather than pass unchecked.
+// these tests are skipped with the reason (failed under POLYSNAP_REQUIRE_ALL=1).
 #include <cstdlib>
 #include <random>
 #include <sstream>
 
 #include "image_test_support.h"
+#include "tests/support/optional_tool.h"
 
 using namespace image_test;
 
@@ -66,8 +67,8 @@ class TgaInterop : public ImageTest {
   void SetUp() override {
     ImageTest::SetUp();
     const std::string probe = std::string(kPython) + " -c 'import PIL' 2>/dev/null";
-    ASSERT_EQ(std::system(probe.c_str()), 0)
-        << "these tests need " << kPython << " with Pillow (Debian package python3-pil)";
+    POLYSNAP_SKIP_UNLESS(std::system(probe.c_str()) == 0,
+                         std::string("needs ") + kPython + " with Pillow (Debian package python3-pil)");
     write_file(path("pil.py"), std::vector<uint8_t>(kScript, kScript + std::strlen(kScript)));
   }
 

@@ -301,7 +301,7 @@ TEST_F(TgaRead, FilesThatCannotBeRead) {
   EXPECT_EQ(tga_load(path("f.tga"), nullptr), nullptr);
   EXPECT_EQ(tga_status.code, 207);
   // A success then clears the record.
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   Image* image = own(tga_load(path("f.tga"), nullptr));
   EXPECT_NE(image, nullptr);
   EXPECT_EQ(tga_status.code, 0);

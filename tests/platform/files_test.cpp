@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/input_file.h"
 #include "tests/support/race_builder.h"
 
 namespace {
@@ -25,11 +26,50 @@ TEST_F(FilesTest, ListsPlainVisibleFilesSortedByBytes) {
   ASSERT_EQ(::symlink((dir + "/_x").c_str(), (dir + "/link.bin").c_str()), 0);
 
   const std::vector<std::string> all{"A.RPL", "B.BIN", "_x", "a.bin", "b.rpl", "link.bin", "noext"};
-  EXPECT_EQ(list_files(dir + "\\*"), all);
+  EXPECT_EQ(list_files(dir + "/*"), all);
   EXPECT_EQ(list_files(dir + "/*.*"), all);  // "*.*" takes names without "." too
-  EXPECT_EQ(list_files(dir + "\\*.RPL"), (std::vector<std::string>{"A.RPL", "b.rpl"}));
-  EXPECT_EQ(list_files(dir + "\\?.bin"), (std::vector<std::string>{"B.BIN", "a.bin"}));
-  EXPECT_TRUE(list_files(dir + "/missing\\*").empty());
+  EXPECT_EQ(list_files(dir + "/*.RPL"), (std::vector<std::string>{"A.RPL", "b.rpl"}));
+  EXPECT_EQ(list_files(dir + "/?.bin"), (std::vector<std::string>{"B.BIN", "a.bin"}));
+  EXPECT_TRUE(list_files(dir + "/missing/*").empty());
+}
+
+// A shared race directory may carry links to anywhere: only those that end
+// at a regular file inside it are listed.
+TEST_F(FilesTest, LinksAreListedOnlyWhenTheyStayInside) {
+  const std::string race = dir + "/race";
+  std::filesystem::create_directories(race + "/sub");
+  write_file(race + "/real.rpl", "x");
+  write_file(race + "/sub/deep.rpl", "x");
+  write_file(dir + "/outside.rpl", "secret");
+  struct Link {
+    const char* name;
+    const char* target;
+  };
+  for (const Link& l : {Link{"in.rpl", "real.rpl"}, Link{"abs_in.rpl", ""}, Link{"deep_in.rpl", "sub/deep.rpl"},
+                        Link{"up.rpl", "../outside.rpl"}, Link{"abs_out.rpl", "/etc/passwd"},
+                        Link{"to_dir.rpl", "sub"}, Link{"dangling.rpl", "gone.rpl"}, Link{"loop.rpl", "loop.rpl"},
+                        Link{"via_up.rpl", "../race/real.rpl"}}) {
+    const std::string target = std::string(l.target).empty() ? race + "/real.rpl" : l.target;
+    ASSERT_EQ(::symlink(target.c_str(), (race + "/" + l.name).c_str()), 0) << l.name;
+  }
+  EXPECT_EQ(list_files(race + "/*.rpl"),
+            (std::vector<std::string>{"abs_in.rpl", "deep_in.rpl", "in.rpl", "real.rpl", "via_up.rpl"}));
+  // The same through a linked race directory.
+  ASSERT_EQ(::symlink("race", (dir + "/race_link").c_str()), 0);
+  EXPECT_EQ(list_files(dir + "/race_link/*.rpl").size(), 5u);
+  EXPECT_EQ(find_named_file(race + "/up.rpl"), "");
+  EXPECT_EQ(find_named_file(race + "/in.rpl"), race + "/in.rpl");
+}
+
+// A backslash inside a listed name is part of the name; listing does not
+// turn it into a path.
+TEST_F(FilesTest, BackslashesInNamesArePartOfTheName) {
+  file("\\..\\..\\outside\\key.rpl");
+  file("plain.rpl");
+  EXPECT_EQ(list_files(dir + "/*.rpl"), (std::vector<std::string>{"\\..\\..\\outside\\key.rpl", "plain.rpl"}));
+  EXPECT_TRUE(list_files(dir + "\\*.rpl").empty());  // the pattern is taken as it is too
+  EXPECT_EQ(native_path("a\\b\\c.rpl"), "a/b/c.rpl");
+  EXPECT_TRUE(directory_exists(dir + "\\"));  // what the user types may use backslashes
 }
 
 TEST_F(FilesTest, WildcardMatching) {
@@ -48,48 +88,60 @@ TEST_F(FilesTest, WildcardMatching) {
       {"abc.*", {"abc", "abc.d"}},
       {"x", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(list_files(dir + "\\" + c.pattern), c.names) << c.pattern;
+  for (const Case& c : cases) EXPECT_EQ(list_files(dir + "/" + c.pattern), c.names) << c.pattern;
 }
 
 TEST_F(FilesTest, NamedFilePrefersExactNameThenFirstCaseInsensitiveMatch) {
   file("Players.CFG", "upper");
   file("players.Cfg", "lower");
   std::filesystem::create_directory(dir + "/STXLAT.CFG");
-  EXPECT_EQ(find_named_file(dir + "\\players.cfg"), dir + "/Players.CFG");  // "P" sorts before "p"
+  EXPECT_EQ(find_named_file(dir + "/players.cfg"), dir + "/Players.CFG");  // "P" sorts before "p"
   file("players.cfg", "exact");
-  EXPECT_EQ(find_named_file(dir + "\\players.cfg"), dir + "/players.cfg");
-  // A directory is never the file, whatever its name.
-  EXPECT_EQ(open_for_reading(find_named_file(dir + "\\stxlat.cfg")), nullptr);
-  EXPECT_EQ(find_named_file(dir + "\\gone.cfg"), dir + "/gone.cfg");
-  EXPECT_EQ(open_for_reading(find_named_file(dir + "\\")), nullptr);
+  EXPECT_EQ(find_named_file(dir + "/players.cfg"), dir + "/players.cfg");
+  // A directory is never the file, whatever its name; nothing found opens nothing.
+  EXPECT_EQ(find_named_file(dir + "/stxlat.cfg"), "");
+  EXPECT_EQ(find_named_file(dir + "/gone.cfg"), "");
+  EXPECT_EQ(find_named_file(dir + "/"), "");
 
   ScopedCurrentDirectory here(dir);
   EXPECT_EQ(find_named_file("PLAYERS.CFG"), "Players.CFG");
 }
 
-TEST_F(FilesTest, ReadsAtOffsetsWithinTheFile) {
+// Inputs open without blocking and only as regular files; reads stay
+// within the file and the caller's bound.
+TEST_F(FilesTest, InputsAreRegularFilesReadWithinBounds) {
   file("data", "0123456789");
-  std::FILE* f = open_for_reading(dir + "\\data");
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(file_length(f), 10);
+  InputFile f;
+  ASSERT_TRUE(open_input(dir + "/data", f));
+  EXPECT_EQ(f.size, 10);
   char buffer[8] = {};
-  EXPECT_EQ(read_at(f, 6, buffer, 8), 4u);
+  EXPECT_EQ(read_input(f, 6, buffer, 8), 4u);
   EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_EQ(read_at(f, -1, buffer, 8), 0u);
-  EXPECT_EQ(read_at(f, 20, buffer, 8), 0u);
-  std::fclose(f);
+  EXPECT_EQ(read_input(f, -1, buffer, 8), 0u);
+  EXPECT_EQ(read_input(f, 20, buffer, 8), 0u);
+  close_input(f);
 
-  std::string text;
-  EXPECT_TRUE(read_whole_file(dir + "\\data", text, 4));
-  EXPECT_EQ(text, "0123");
-  EXPECT_FALSE(read_whole_file(dir + "\\nothing", text));
-  EXPECT_FALSE(read_whole_file(dir, text));
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(read_file_bytes(dir + "/data", bytes, 4));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123");
+  EXPECT_TRUE(read_file_bytes(dir + "/data", bytes, 100, 7));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "789");
+
+  // A sparse file far larger than memory costs only what is asked for.
+  ASSERT_EQ(::truncate((dir + "/data").c_str(), int64_t{1} << 40), 0);
+  EXPECT_TRUE(read_file_bytes(dir + "/data", bytes, 1000));
+  EXPECT_EQ(bytes.size(), 1000u);
+
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);  // no writer: would block a plain open
   std::string with_nul = dir + "/data";
   with_nul += '\0';
-  with_nul += "x";
-  EXPECT_EQ(open_for_reading(with_nul), nullptr);
-  EXPECT_TRUE(directory_exists(dir + "\\"));
-  EXPECT_FALSE(directory_exists(dir + "\\data"));
+  for (const std::string& refused : {dir + "/fifo", dir, dir + "/nothing", std::string("/dev/zero"),
+                                     std::string("/dev/null"), with_nul, std::string()}) {
+    EXPECT_FALSE(open_input(refused, f)) << refused;
+    EXPECT_FALSE(read_file_bytes(refused, bytes, 10)) << refused;
+    EXPECT_TRUE(bytes.empty());
+  }
+  EXPECT_FALSE(directory_exists(dir + "/data"));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class PrimitiveDraw : public ::testing::Test {
   }
 
   void use_target(int16_t w, int16_t h) {
-    ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+    ASSERT_EQ(open_standard_display(), 0);
     render_width = w;
     render_height = h;
     target_image = image_create(w, h, 0, 32, false);

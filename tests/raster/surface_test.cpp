@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -24,7 +25,7 @@ constexpr uint32_t kInk = 0xAABBCCDDu;
 
 class Surface : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(open_display(640, 480, 32, 1, true), 0); }
+  void SetUp() override { ASSERT_EQ(open_standard_display(), 0); }
   void TearDown() override {
     for (Image* image : images_) image_destroy(image);
     close_display();
@@ -317,6 +318,36 @@ TEST_F(Surface, RunFillsOfEveryLengthAndAlignment) {
   allow_wide_fill(true);
 }
 
+// Styled rightward rows are painted a mask period at a time: every start
+// (clipped or not) and length at every depth, against the per-step rule,
+// with the row's padding and the next row untouched.
+TEST_F(Surface, StyledRowsOfEveryStartAndLengthPerDepth) {
+  constexpr int32_t kWidth = 70;
+  for (const int32_t depth : {8, 16, 32}) {
+    Image* image = make(kWidth, 2, 0x00123456u, depth);
+    ImageInfo info;
+    image_info(image, &info);
+    const std::vector<uint8_t> blank(info.pixels, info.pixels + info.pitch * info.height);
+    const int32_t bpp = info.bytes_per_pixel;
+    const uint32_t stored = depth == 32 ? kInk : depth == 16 ? colour_to_565(kInk) : (kInk & 0xFFu);
+    for (const uint16_t style : {0xAAAA, 0x6B6B, 0x1234, 0x8001, 0x0000}) {
+      for (int32_t start = -20; start < 20; ++start) {
+        for (int32_t length = 1; length <= 90; ++length) {
+          std::memcpy(info.pixels, blank.data(), blank.size());
+          const int32_t end = start + length - 1;
+          draw_line(image, static_cast<float>(start), 0, static_cast<float>(end), 0, kInk, kLineKind, style,
+                    kAbsolute);
+          std::vector<uint8_t> expected = blank;
+          for (int32_t x = std::max(start, 0); x <= std::min(end, kWidth - 1); ++x)
+            if ((style >> (15 - (x - start) % 16)) & 1) std::memcpy(expected.data() + x * bpp, &stored, bpp);
+          ASSERT_TRUE(std::equal(expected.begin(), expected.end(), info.pixels))
+              << depth << " style " << style << " start " << start << " length " << length;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Surface, ColoursAsStoredPerDepth) {
   EXPECT_EQ(colour_to_565(0xFFFFFFFFu), 0xFFFF);
   EXPECT_EQ(colour_to_565(0x00FF0000u), 0xF800);
@@ -391,6 +422,29 @@ TEST_F(Surface, ImageFills) {
   Image* one = image_create(1, 1, 0, 32, true);
   EXPECT_EQ(read_pixel(one, 0, 0), 0xFFFF00FFu);
   image_destroy(one);
+}
+
+// An image made for painting skips only the fill that painting replaces:
+// once every pixel is painted, its bytes, padding included, are those of an
+// image made with the default fill.
+TEST_F(Surface, ImagesForPaintingMatchFilledOnesOncePainted) {
+  for (const int32_t depth : {32, 16, 8}) {
+    Image* filled = image_create(3, 2, 0, depth, true);
+    Image* painted = image_create_for_painting(3, 2, depth);
+    ASSERT_NE(painted, nullptr);
+    clear(filled, kInk);
+    clear(painted, kInk);
+    ImageInfo a;
+    ImageInfo b;
+    image_info(filled, &a);
+    image_info(painted, &b);
+    ASSERT_EQ(a.size, b.size);
+    EXPECT_EQ(std::memcmp(a.pixels, b.pixels, static_cast<size_t>(a.pitch * a.height)), 0) << depth;
+    image_destroy(filled);
+    image_destroy(painted);
+  }
+  EXPECT_EQ(image_create_for_painting(0, 2, 32), nullptr);
+  EXPECT_EQ(image_create_for_painting(2, 2, 24), nullptr);
 }
 
 TEST_F(Surface, ImageInfoOfNone) {
@@ -544,7 +598,9 @@ TEST(Font, EveryByteHasAGlyphAndPrintablesAreDistinct) {
 TEST(Display, LifecycleAndThePage) {
   EXPECT_EQ(image_create(4, 4, 0, 32, true), nullptr);
   EXPECT_NE(open_display(640, 480, 32, 1, false), 0);  // only the memory-only mode exists
-  ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+  EXPECT_NE(open_display(0, 480, 32, 1, true), 0);
+  EXPECT_FALSE(display_open());
+  ASSERT_EQ(open_standard_display(), 0);
   ImageInfo page;
   ASSERT_EQ(image_info(display_page(), &page), 0);
   EXPECT_EQ(page.width, 640);
@@ -584,7 +640,7 @@ TEST(Display, LifecycleAndThePage) {
   EXPECT_EQ(display_page(), nullptr);
 
   // A reopened mode starts afresh.
-  ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+  ASSERT_EQ(open_standard_display(), 0);
   float px = 1, py = 1;
   pen_position(&px, &py);
   EXPECT_EQ(px, 0.0f);

@@ -27,7 +27,7 @@ class TriangleFill : public ::testing::Test {
   }
 
   void use_target(int16_t w, int16_t h, int32_t image_w = 0, int32_t image_h = 0) {
-    ASSERT_EQ(open_display(640, 480, 32, 1, true), 0);
+    ASSERT_EQ(open_standard_display(), 0);
     render_width = w;
     render_height = h;
     target_image = image_create(image_w > 0 ? image_w : w, image_h > 0 ? image_h : h, 0, 32, false);

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "scene/byte_reader.h"
+#include "platform/input_file.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
@@ -28,8 +28,8 @@ TEST(ExampleCar, GeneratorWritesTheCommittedFile) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<uint8_t> generated;
   std::vector<uint8_t> committed;
-  ASSERT_TRUE(read_file_bytes(made, generated));
-  ASSERT_TRUE(read_file_bytes(kExamples + "car.3sh", committed));
+  ASSERT_TRUE(read_file_bytes(made, generated, SIZE_MAX));
+  ASSERT_TRUE(read_file_bytes(kExamples + "car.3sh", committed, SIZE_MAX));
   std::remove(made.c_str());
   EXPECT_EQ(generated, committed) << "run car_gen from the source directory to refresh examples/car.3sh";
 }
@@ -94,7 +94,7 @@ TEST_F(ExampleCarShape, BodyIsClosed) {
 
 TEST(ExampleCar, MaterialsSuitTheCar) {
   std::vector<uint8_t> text;
-  ASSERT_TRUE(read_file_bytes(kExamples + "defmat.txt", text));
+  ASSERT_TRUE(read_file_bytes(kExamples + "defmat.txt", text, SIZE_MAX));
   load_materials_from_text(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   int lines = 0;
   for (uint8_t c : text) lines += c == '\n';

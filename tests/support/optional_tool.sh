@@ -14,3 +14,9 @@ skip_test() {
 need_command() {
   command -v "$1" >/dev/null 2>&1 || skip_test "needs $1${2:+ (Debian package $2)}"
 }
+
+# need_program FILE [WHY]: skip unless FILE, a program of ours that is built
+# only when its library was found, exists.
+need_program() {
+  [ -x "$1" ] || skip_test "$(basename "$1") was not built${2:+ ($2)}"
+}

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "track/race.h"
+
 namespace {
 
 void put_le(std::string& bytes, size_t offset, uint64_t value, int size) {
@@ -32,13 +34,13 @@ std::string replay_file_bytes(std::string_view car_code, uint8_t stored_paint_jo
 }
 
 std::string frame_record_bytes(const FrameFields& fields, uint8_t fill) {
-  std::string record(1120, static_cast<char>(fill));
-  put_le(record, 338, static_cast<uint32_t>(fields.x), 4);
-  put_le(record, 342, static_cast<uint32_t>(fields.z), 4);
-  put_le(record, 346, static_cast<uint32_t>(fields.y), 4);
-  put_le(record, 362, static_cast<uint16_t>(fields.yaw), 2);
-  put_le(record, 364, static_cast<uint16_t>(fields.pitch), 2);
-  put_le(record, 366, static_cast<uint16_t>(fields.roll), 2);
+  std::string record(kFrameRecordBytes, static_cast<char>(fill));
+  put_le(record, kRecordX, static_cast<uint32_t>(fields.x), 4);
+  put_le(record, kRecordZ, static_cast<uint32_t>(fields.z), 4);
+  put_le(record, kRecordY, static_cast<uint32_t>(fields.y), 4);
+  put_le(record, kRecordYaw, static_cast<uint16_t>(fields.yaw), 2);
+  put_le(record, kRecordPitch, static_cast<uint16_t>(fields.pitch), 2);
+  put_le(record, kRecordRoll, static_cast<uint16_t>(fields.roll), 2);
   return record;
 }
 

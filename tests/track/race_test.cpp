@@ -9,6 +9,7 @@
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/race_builder.h"
+#include "track/race_scene.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ struct RaceTest : ::testing::Test {
   void SetUp() override {
     dir = make_scratch_directory("ps_race_");
     here = std::make_unique<ScopedCurrentDirectory>(dir);
-    reset_shapes();
-    object_count = 0;
-    car_count = 0;
-    reset_race_state();
+    reset_scene();
     race_directory = dir;
   }
   void TearDown() override {
@@ -227,7 +225,7 @@ TEST_F(RaceTest, PlaceCarsPicksTheFrameOrTheLastRecord) {
   // before the file: record byte k is file byte k - 120.
   std::string q_bytes(1000, '\0');
   const uint32_t y_raw = 3 * 32768;
-  for (int i = 0; i < 4; ++i) q_bytes[346 - 120 + i] = static_cast<char>((y_raw >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) q_bytes[kRecordY - 120 + i] = static_cast<char>((y_raw >> (8 * i)) & 0xFF);
   file("q.bin", q_bytes);
   replay_frame = 1;
   place_cars_at_frame();

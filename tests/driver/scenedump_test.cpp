@@ -1,4 +1,4 @@
-#include "track/scene_dump.h"
+#include "driver/scenedump.h"
 
 #include <gtest/gtest.h>
 
@@ -9,34 +9,16 @@
 
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
+#include "track/race_scene.h"
 
 namespace {
 
-struct DumpRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using DumpRun = CommandRun;
 
-std::string text_of(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  return text;
-}
-
-DumpRun run_dump(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = run_scenedump(args, out, err);
-  return DumpRun{status, text_of(out), text_of(err)};
-}
+DumpRun run_dump(const std::vector<std::string>& args) { return run_command(run_scenedump, args); }
 
 int lines(const std::string& text) {
   int n = 0;
@@ -54,10 +36,7 @@ struct SceneDumpTest : ::testing::Test {
   void TearDown() override {
     here.reset();
     remove_directory_tree(dir);
-    reset_race_state();
-    reset_shapes();
-    object_count = 0;
-    car_count = 0;
+    reset_scene();
   }
   void file(const std::string& name, std::string_view bytes) { write_file(race + "/" + name, bytes); }
   std::string dir;
@@ -87,7 +66,7 @@ TEST_F(SceneDumpTest, PrintsEveryTableOneRecordALine) {
             "car 1 1 0 0.5 0.00018000000000029104 0 0 1 1001\n"
             "car 2 0 0 0 0 0 0 2 1002\n"
             "player 1 Alpha Alpha.rpl alpha.bin ABCD 1 " + race + "\\alpha.bin\n"
-            "player 2 Two Words Beta.rpl - WXYZ 5 -\n");
+            "player 2 Two\\x20Words Beta.rpl - WXYZ 5 -\n");
 
   const DumpRun second = run_dump({"--frame", "1", race});
   EXPECT_EQ(second.status, 0);
@@ -96,6 +75,11 @@ TEST_F(SceneDumpTest, PrintsEveryTableOneRecordALine) {
       << second.out;
   // The same input gives the same dump.
   EXPECT_EQ(run_dump({"--frame", "1", race}).out, second.out);
+  // Options may follow the directory; "+1" is frame 1, and a negative frame
+  // shows the loader's own rule, frame 0.
+  EXPECT_EQ(run_dump({race, "--frame", "+1"}).out, second.out);
+  EXPECT_EQ(run_dump({"--frame", "-5", race}).out, first.out);
+  EXPECT_EQ(run_dump({"--frame", "-2147483648", race}).out, first.out);
 }
 
 TEST_F(SceneDumpTest, LibrariesComeFirstAndCarsFollowThem) {
@@ -136,17 +120,33 @@ TEST_F(SceneDumpTest, LimitsStillDumpAndFailures) {
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {dir + "/nowhere"}, {race + "/stxlat.cfg"}, {}, {"--frame"}, {"--frame", "x", race},
-           {"--frame", "9999999999", race}}) {
+           {"--frame", "9999999999", race}, {"--size", "10x10", race}, {"--bogus", race}}) {
     const DumpRun bad = run_dump(args);
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(lines(bad.err), 1) << bad.err;
+    EXPECT_EQ(bad.err.rfind("scenedump: ", 0), 0u) << bad.err;
   }
 
   const DumpRun missing_library = run_dump({race, dir + "/none.3sh"});
   EXPECT_EQ(missing_library.status, 1);
   EXPECT_EQ(lines(missing_library.err), 1);
   EXPECT_EQ(missing_library.out.substr(0, 7), "counts ");
+}
+
+TEST_F(SceneDumpTest, HelpIsAskedForNotADirectory) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {race, "--help"}, {"--bogus", "-h"}}) {
+    const DumpRun help = run_dump(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, kSceneDumpCommand.usage);
+    EXPECT_EQ(help.err, "");
+  }
+  // After "--" a name is a name, even one that looks like an option.
+  ASSERT_EQ(::mkdir((dir + "/--help").c_str(), 0700), 0);
+  const DumpRun named = run_dump({"--", "--help"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, "counts 0 0 0 0 0 0 0\n");
 }
 
 }  // namespace

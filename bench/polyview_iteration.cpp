@@ -1,0 +1,167 @@
+// One polyview iteration without a real window, at 1280x960 over frames 0
+// to 199 of the example race: the cars, the camera, the scene, the panel,
+// and the page presented to a window surface of SDL's dummy video driver.
+// Following player 1 and from the default free camera; render_frame alone
+// is the baseline, and the split run times each stage.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "driver/polyview.h"
+#include "driver/race_command.h"
+#include "geometry/frame.h"
+#include "platform/mouse.h"
+#include "platform/window/window.h"
+#include "raster/surface.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+#include "track/race.h"
+#include "track/race_scene.h"
+#include "tests/support/race_builder.h"
+#include "view/replay_panel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kFrames = 200;
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 960;
+
+enum class View { follow, free };
+
+struct Setup {
+  RaceOptions options;
+  bool ok;
+};
+
+Setup set_up(View view) {
+  Setup s{};
+  const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
+  {
+    ScopedCurrentDirectory here(examples.string());
+    if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) return s;
+    load_materials();
+  }
+  render_width = kWidth;
+  render_height = kHeight;
+  open_display(kWidth, kHeight, 32, 1, true);
+  target_image = display_page();
+  s.options.follow = view == View::follow ? 1 : 0;
+  set_panel_view(s.options);
+  set_mouse_state(kNoMouse);
+  s.ok = true;
+  return s;
+}
+
+void tear_down() {
+  target_image = nullptr;
+  close_display();
+}
+
+void BM_ViewerIteration(benchmark::State& state, View view) {
+  Setup s = set_up(view);
+  if (!s.ok) {
+    state.SkipWithError("the example race does not load");
+    return;
+  }
+  int32_t frame = 0;
+  for (auto _ : state) {
+    draw_view(frame, s.options);
+    present_page(target_image);
+    frame = (frame + 1) % kFrames;
+  }
+  state.counters["iterations_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate);
+  tear_down();
+}
+
+// The scene alone: cars and camera placed, then render_frame.
+void BM_RenderFrameAlone(benchmark::State& state, View view) {
+  Setup s = set_up(view);
+  if (!s.ok) {
+    state.SkipWithError("the example race does not load");
+    return;
+  }
+  int32_t frame = 0;
+  for (auto _ : state) {
+    replay_frame = frame;
+    place_cars_at_frame();
+    place_race_camera(s.options);
+    render_frame();
+    frame = (frame + 1) % kFrames;
+  }
+  state.counters["iterations_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                          benchmark::Counter::kIsRate);
+  tear_down();
+}
+
+// Where an iteration's time goes, in microseconds per iteration.
+void BM_ViewerSplit(benchmark::State& state, View view) {
+  Setup s = set_up(view);
+  if (!s.ok) {
+    state.SkipWithError("the example race does not load");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double place = 0;
+  double render = 0;
+  double panel = 0;
+  double present = 0;
+  auto since = [](Clock::time_point* t) {
+    const Clock::time_point now = Clock::now();
+    const double us = std::chrono::duration<double, std::micro>(now - *t).count();
+    *t = now;
+    return us;
+  };
+  int32_t frame = 0;
+  for (auto _ : state) {
+    Clock::time_point t = Clock::now();
+    replay_frame = frame;
+    place_cars_at_frame();
+    place_race_camera(s.options);
+    place += since(&t);
+    render_frame();
+    render += since(&t);
+    draw_replay_panel();
+    panel += since(&t);
+    present_page(target_image);
+    present += since(&t);
+    frame = (frame + 1) % kFrames;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["place_us"] = place / n;
+  state.counters["render_us"] = render / n;
+  state.counters["panel_us"] = panel / n;
+  state.counters["present_us"] = present / n;
+  tear_down();
+}
+
+BENCHMARK_CAPTURE(BM_RenderFrameAlone, follow, View::follow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ViewerIteration, follow, View::follow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ViewerSplit, follow, View::follow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderFrameAlone, free, View::free)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ViewerIteration, free, View::free)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ViewerSplit, free, View::free)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The dummy driver's window is a surface in memory: presenting to it is
+  // the viewer's copy without an X server.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  if (!open_window("polyview_iteration", kWidth, kHeight, &error)) {
+    std::fprintf(stderr, "polyview_iteration: %s\n", error.c_str());
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  close_window();
+  return 0;
+}

@@ -1,0 +1,276 @@
+#include "driver/race_command.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "geometry/camera.h"
+#include "platform/files.h"
+#include "scene/scene_store.h"
+#include "scene/text_escape.h"
+#include "track/race.h"
+#include "track/race_scene.h"
+#include "view/replay_panel.h"
+
+namespace {
+
+// South-west of the example race's start, looking north-east along the
+// south straight and over the track.
+constexpr SceneCamera kDefaultCamera{7.0, 1.0, 4.5, -0.75, -0.35};
+
+bool parse_int(std::string_view text, int64_t* value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool parse_double(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(*value);
+}
+
+bool parse_size(std::string_view text, int16_t* width, int16_t* height) {
+  const size_t x = text.find('x');
+  int64_t w = 0;
+  int64_t h = 0;
+  if (x == std::string_view::npos || !parse_int(text.substr(0, x), &w) || !parse_int(text.substr(x + 1), &h))
+    return false;
+  if (w < 1 || h < 1 || w > INT16_MAX || h > INT16_MAX) return false;
+  *width = static_cast<int16_t>(w);
+  *height = static_cast<int16_t>(h);
+  return true;
+}
+
+bool parse_camera(const std::string& text, SceneCamera* camera_out) {
+  double v[5];
+  size_t start = 0;
+  for (int i = 0; i < 5; ++i) {
+    const size_t comma = text.find(',', start);
+    const bool last = i == 4;
+    if (last != (comma == std::string::npos)) return false;
+    const std::string part = text.substr(start, last ? std::string::npos : comma - start);
+    if (!parse_double(part, &v[i])) return false;
+    start = comma + 1;
+  }
+  *camera_out = SceneCamera{v[0], v[1], v[2], v[3], v[4]};
+  return true;
+}
+
+bool listed(std::span<const char* const> names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+}
+
+bool is_help(const std::string& a) { return a == "-h" || a == "--help"; }
+
+enum class Taken { yes, no, failed };
+
+// The picture options every drawing command shares.
+Taken picture_option(const std::string& a, const std::string& v, RaceOptions* r, bool* view_given,
+                     std::string* error) {
+  if (a == "-o" || a == "--output") {
+    if (v.empty()) {
+      *error = "empty output name";
+      return Taken::failed;
+    }
+    r->output = v;
+  } else if (a == "--size") {
+    if (!parse_size(v, &r->width, &r->height)) {
+      *error = "bad size (want WxH, 1 to 32767 each): " + v;
+      return Taken::failed;
+    }
+  } else if (a == "--camera") {
+    SceneCamera c{};
+    if (!parse_camera(v, &c)) {
+      *error = "bad camera (want X,Y,Z,YAW,PITCH): " + v;
+      return Taken::failed;
+    }
+    r->free_camera = c;
+  } else if (a == "--follow") {
+    int64_t p = 0;
+    if (!parse_int(v, &p) || p < 1 || p > kMaxPlayers) {
+      *error = "bad player number: " + v;
+      return Taken::failed;
+    }
+    r->follow = static_cast<int16_t>(p);
+  } else if (a == "--view") {
+    if (v != "1" && v != "3") {
+      *error = "bad view (want 1 or 3): " + v;
+      return Taken::failed;
+    }
+    r->view = static_cast<int8_t>(v[0] - '0');
+    *view_given = true;
+  } else {
+    return Taken::no;
+  }
+  return Taken::yes;
+}
+
+bool takes_picture_value(const std::string& a) {
+  return a == "-o" || a == "--output" || a == "--size" || a == "--camera" || a == "--follow" || a == "--view";
+}
+
+}  // namespace
+
+bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame, std::string* error) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  bool ok = i < text.size();
+  int64_t value = 0;
+  for (; ok && i < text.size(); ++i) {
+    ok = text[i] >= '0' && text[i] <= '9';
+    value = value * 10 + (text[i] - '0');
+    ok = ok && value <= INT32_MAX + int64_t{1};
+  }
+  if (negative) value = -value;
+  ok = ok && value >= INT32_MIN && value <= INT32_MAX;
+  if (ok && range == FrameRange::from_zero && value < 0) {
+    *error = "frame number below 0: " + std::string(text);
+    return false;
+  }
+  if (!ok) {
+    *error = "bad frame number (want a whole number within 32 bits): " + std::string(text);
+    return false;
+  }
+  *frame = static_cast<int32_t>(value);
+  return true;
+}
+
+ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
+                                  RaceOptions* options, std::string* error) {
+  const auto options_end = std::find(args.begin(), args.end(), std::string("--"));
+  if (std::any_of(args.begin(), options_end, is_help)) return ParseOutcome::help;
+
+  RaceOptions& r = *options;
+  std::vector<std::string> positional;
+  bool view_given = false;
+  bool options_over = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_over || a.size() < 2 || a[0] != '-') {
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_over = true;
+      continue;
+    }
+    const bool picture = command.draws_pictures && (takes_picture_value(a) || a == "--no-panel");
+    const bool own_value = listed(command.own_options, a);
+    const bool needs_value = a == "--frame" || own_value || (picture && a != "--no-panel");
+    if (!(a == "--frame" || picture || own_value || listed(command.own_flags, a))) {
+      *error = "unknown option: " + a;
+      return ParseOutcome::error;
+    }
+    std::string v;
+    if (needs_value) {
+      if (i + 1 >= args.size()) {
+        *error = "option " + a + " needs a value";
+        return ParseOutcome::error;
+      }
+      v = args[++i];
+    }
+    if (a == "--frame") {
+      if (!parse_frame_number(v, command.frames, &r.frame, error)) return ParseOutcome::error;
+      r.frame_given = true;
+    } else if (a == "--no-panel") {
+      r.panel = false;
+    } else if (picture) {
+      if (picture_option(a, v, &r, &view_given, error) == Taken::failed) return ParseOutcome::error;
+    } else {
+      r.own.push_back(OwnOption{a, v});
+    }
+  }
+  if (positional.empty()) {
+    *error = "no race directory given";
+    return ParseOutcome::error;
+  }
+  if (command.draws_pictures && positional.size() < 2) {
+    *error = "no library archive given";
+    return ParseOutcome::error;
+  }
+  if (r.follow != 0 && r.free_camera) {
+    *error = "--camera and --follow exclude each other";
+    return ParseOutcome::error;
+  }
+  if (view_given && r.follow == 0) {
+    *error = "--view needs --follow";
+    return ParseOutcome::error;
+  }
+  r.race_directory = positional[0];
+  r.libraries.assign(positional.begin() + 1, positional.end());
+  return ParseOutcome::run;
+}
+
+int usage_error(const RaceCommand& command, const std::string& reason, std::FILE* err) {
+  std::fprintf(err, "%s: %s (try --help)\n", command.program, reason.c_str());
+  return 1;
+}
+
+int finish_parse(const RaceCommand& command, ParseOutcome outcome, const std::string& error, std::FILE* out,
+                 std::FILE* err) {
+  switch (outcome) {
+    case ParseOutcome::help:
+      std::fputs(command.usage, out);
+      return 0;
+    case ParseOutcome::error:
+      return usage_error(command, error, err);
+    case ParseOutcome::run:
+      break;
+  }
+  return -1;
+}
+
+bool check_race_directory(const RaceCommand& command, const std::string& directory, std::FILE* err) {
+  if (directory_exists(directory)) return true;
+  std::fprintf(err, "%s: %s: no such race directory\n", command.program, directory.c_str());
+  return false;
+}
+
+bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err) {
+  const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries);
+  bool ok = true;
+  if (!scene.problem.empty()) {
+    std::fprintf(err, "%s: %s\n", command.program, scene.problem.c_str());
+    ok = false;
+  }
+  if (!command.draws_pictures) return ok;
+  for (const std::string& file : scene.missing_car_shapes) {
+    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, escaped_text(file).c_str());
+    ok = false;
+  }
+  if (options.follow > player_count) {
+    std::fprintf(err, "%s: no player %d (the race has %d)\n", command.program, options.follow, player_count);
+    ok = false;
+  }
+  return ok;
+}
+
+SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view) {
+  // A camera with the car's yaw looks where the car's nose points:
+  // (-sin yaw, cos yaw) in the ground plane.
+  // Close enough that a car fills a good part of the picture.
+  const double back = view == 3 ? 2.4 : 0.9;
+  const double up = view == 3 ? 1.4 : 0.3;
+  const double pitch = view == 3 ? -0.5 : -0.2;
+  const double fx = -std::sin(car_yaw);
+  const double fy = std::cos(car_yaw);
+  return SceneCamera{car_x - back * fx, car_y - back * fy, car_z + up, car_yaw, pitch};
+}
+
+void place_race_camera(const RaceOptions& options) {
+  SceneCamera c = options.free_camera.value_or(kDefaultCamera);
+  if (options.follow != 0) {
+    const CarObject* car = car_of_player(options.follow);
+    if (car != nullptr) c = follow_camera(car->x, car->y, car->z, car->yaw, options.view);
+  }
+  camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
+}
+
+void set_panel_view(const RaceOptions& options) {
+  view_mode = static_cast<int8_t>(options.follow != 0 ? options.view : 0);
+  followed_player = options.follow != 0 ? options.follow : 1;
+}

@@ -1,0 +1,100 @@
+// The front end every race command shares (scenedump, polyscene, the
+// viewer): the options they have in common, one frame parser, the race
+// directory check, the scene load and how its problems are told. A command
+// describes itself in a RaceCommand and keeps only its own options.
+//
+// Style: --help prints the usage on standard output, status 0; an error in
+// the arguments is one line "<program>: <reason> (try --help)" on standard
+// error, status 1.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Which frame numbers a command takes. A listing shows what the loader makes
+// of any frame, negative ones included; a picture needs a real frame.
+enum class FrameRange { any, from_zero };
+
+struct RaceCommand {
+  const char* program;
+  const char* usage;  // the whole --help text
+  FrameRange frames;
+  // A command that draws takes the picture options (--size, --camera,
+  // --follow, --view, --no-panel, -o), needs at least one library and fails
+  // when a car shape does not load, because that car would show another's.
+  bool draws_pictures;
+  std::span<const char* const> own_options;  // the command's own options that take a value
+  std::span<const char* const> own_flags;    // and those that take none
+};
+
+struct SceneCamera {
+  double x;
+  double y;
+  double z;
+  double yaw;
+  double pitch;
+};
+
+// One of the command's own options, as given; value is empty for a flag.
+struct OwnOption {
+  std::string name;
+  std::string value;
+};
+
+struct RaceOptions {
+  std::string race_directory;
+  std::vector<std::string> libraries;
+  int32_t frame = 0;
+  bool frame_given = false;
+  int16_t width = 640;
+  int16_t height = 480;
+  std::optional<SceneCamera> free_camera;
+  int16_t follow = 0;  // player number, 0 for the free camera
+  int8_t view = 1;     // 1 or 3 when following
+  bool panel = true;
+  std::string output = "scene.tga";
+  std::vector<OwnOption> own;  // in the order given
+};
+
+enum class ParseOutcome { run, help, error };
+
+// Reads the arguments (without the program name) into *options, which holds
+// the command's defaults on entry. -h or --help anywhere before "--" asks for
+// help; "--" ends the options.
+ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
+                                  RaceOptions* options, std::string* error);
+
+// An optional sign and decimal digits within 32 bits, nothing else; *error
+// gets the text every race command prints for a bad one.
+bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame, std::string* error);
+
+// Prints the usage (help) or the error line for a parse outcome and returns
+// the exit status; for ParseOutcome::run prints nothing and returns -1.
+int finish_parse(const RaceCommand& command, ParseOutcome outcome, const std::string& error, std::FILE* out,
+                 std::FILE* err);
+
+// "<program>: <reason> (try --help)" on *err; returns 1, the status to end with.
+int usage_error(const RaceCommand& command, const std::string& reason, std::FILE* err);
+
+// Through the platform layer, so a path with backslashes names what the
+// loaders will read. False after one line on *err.
+bool check_race_directory(const RaceCommand& command, const std::string& directory, std::FILE* err);
+
+// The camera behind and above a car, looking along its yaw.
+SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view);
+
+// Sets the camera the options ask for, from the cars' current places.
+void place_race_camera(const RaceOptions& options);
+
+// Names the view and the followed player in the replay panel's caption.
+void set_panel_view(const RaceOptions& options);
+
+// Loads the libraries and the race as every race command does, then tells
+// each problem on its own line "<program>: <problem>". False when there was
+// one; what loaded stays in the scene store either way.
+bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err);

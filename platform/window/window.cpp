@@ -1,0 +1,204 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/mouse.h"
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+PointerBatch g_pointer;
+
+// SDL falls back to drivers that show nothing when no X server answers,
+// and reports success. Only a user who asked for one by name gets it.
+bool invisible_driver_not_chosen(const char* driver) {
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen == nullptr) return true;
+  std::string_view list(chosen);
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    if (list.substr(0, comma) == driver) return false;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return true;
+}
+
+Key key_of(SDL_Keycode code, int8_t* digit) {
+  if (code >= SDLK_1 && code <= SDLK_9) {
+    *digit = static_cast<int8_t>(code - SDLK_0);
+    return Key::kDigit;
+  }
+  switch (code) {
+    case SDLK_SPACE: return Key::kSpace;
+    case SDLK_LEFT: return Key::kLeft;
+    case SDLK_RIGHT: return Key::kRight;
+    case SDLK_PAGEUP: return Key::kPageUp;
+    case SDLK_PAGEDOWN: return Key::kPageDown;
+    case SDLK_HOME: return Key::kHome;
+    case SDLK_END: return Key::kEnd;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:  // "+" without shift on most layouts
+    case SDLK_KP_PLUS: return Key::kPlus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return Key::kMinus;
+    case SDLK_TAB: return Key::kTab;
+    case SDLK_F1: return Key::kF1;
+    case SDLK_F3: return Key::kF3;
+    case SDLK_F5: return Key::kF5;
+    case SDLK_F11: return Key::kF11;
+    case SDLK_F12: return Key::kF12;
+    case SDLK_ESCAPE: return Key::kEscape;
+    case SDLK_w: return Key::kW;
+    case SDLK_a: return Key::kA;
+    case SDLK_s: return Key::kS;
+    case SDLK_d: return Key::kD;
+    case SDLK_q: return Key::kQ;
+    case SDLK_e: return Key::kE;
+    default: return Key::kOther;
+  }
+}
+
+int32_t button_bit(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+// Our record of one SDL event; kind kNone for those a viewer ignores.
+WindowEvent translate(const SDL_Event& e) {
+  WindowEvent out{};
+  switch (e.type) {
+    case SDL_QUIT:
+      out.kind = WindowEventKind::kQuit;
+      break;
+    case SDL_KEYDOWN:
+      out.kind = WindowEventKind::kKey;
+      out.key = key_of(e.key.keysym.sym, &out.digit);
+      out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      break;
+    case SDL_MOUSEMOTION:
+      pointer_moved(&g_pointer, e.motion.x, e.motion.y);
+      out.kind = WindowEventKind::kPointer;
+      out.motion_x = e.motion.xrel;
+      out.motion_y = e.motion.yrel;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      pointer_moved(&g_pointer, e.button.x, e.button.y);
+      pointer_button(&g_pointer, button_bit(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+      out.kind = WindowEventKind::kPointer;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          out.kind = WindowEventKind::kResized;
+          out.width = e.window.data1;
+          out.height = e.window.data2;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          out.kind = WindowEventKind::kExposed;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          pointer_moved(&g_pointer, -1, -1);
+          out.kind = WindowEventKind::kPointer;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool open_window(const char* title, int32_t width, int32_t height, std::string* error) {
+  // Without a Wayland display to try, SDL's Wayland probe only prints its own
+  // complaint; the X server is then the one display there can be.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // The page is presented through X11's own shared-memory images. SDL would
+  // otherwise go through OpenGL, which here means Mesa's software rasteriser
+  // drawing what is already drawn.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const char* display = std::getenv("DISPLAY");
+    *error = display == nullptr || *display == '\0' ? std::string("no display (DISPLAY is not set)")
+                                                     : std::string("no display: cannot open X display ") + display;
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || invisible_driver_not_chosen(driver)) {
+    *error = "no display: no X server found (is DISPLAY set?)";
+    SDL_Quit();
+    return false;
+  }
+  g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                              SDL_WINDOW_RESIZABLE);
+  if (g_window == nullptr) {
+    *error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  g_pointer = PointerBatch{};
+  return true;
+}
+
+void close_window() {
+  if (g_window != nullptr) SDL_DestroyWindow(g_window);
+  g_window = nullptr;
+  SDL_Quit();
+}
+
+bool present_page(const Image* page) {
+  ImageInfo info{};
+  if (g_window == nullptr || image_info(page, &info) != 0 || info.bytes_per_pixel != 4) return false;
+  SDL_Surface* screen = SDL_GetWindowSurface(g_window);
+  if (screen == nullptr) return false;
+  // The page's 0xAARRGGBB words, presented as they are: the copy takes the
+  // colour bytes and leaves the alpha byte out.
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(info.pixels, info.width, info.height, 32, info.pitch,
+                                                           SDL_PIXELFORMAT_RGB888);
+  if (source == nullptr) return false;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  const bool ok = SDL_BlitSurface(source, nullptr, screen, nullptr) == 0 && SDL_UpdateWindowSurface(g_window) == 0;
+  SDL_FreeSurface(source);
+  return ok;
+}
+
+void toggle_fullscreen() {
+  if (g_window == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int32_t wait_window_events(int32_t timeout_ms, WindowEvent* events, int32_t capacity) {
+  int32_t count = 0;
+  SDL_Event e;
+  bool have = timeout_ms < 0 ? SDL_WaitEvent(&e) == 1 : SDL_WaitEventTimeout(&e, timeout_ms) == 1;
+  while (have) {
+    const WindowEvent out = translate(e);
+    if (out.kind == WindowEventKind::kPointer && count > 0 && events[count - 1].kind == WindowEventKind::kPointer) {
+      // One record for a run of pointer events: the panel reads the batch's
+      // state once, and a drag turns by the sum of its movements.
+      events[count - 1].motion_x += out.motion_x;
+      events[count - 1].motion_y += out.motion_y;
+    } else if (out.kind != WindowEventKind::kNone && count < capacity) {
+      events[count++] = out;
+    }
+    have = SDL_PollEvent(&e) == 1;
+  }
+  set_mouse_state(end_pointer_batch(&g_pointer));
+  return count;
+}

@@ -1,0 +1,78 @@
+#include "raster/pixel_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/font8x8.h"
+#include "raster/surface_internal.h"
+
+namespace {
+
+// Coordinates far beyond any image are clamped so that the line walk below
+// stays within 64-bit steps (and 128-bit products).
+constexpr double kCoordinateLimit = 1152921504606846976.0;  // 2^60
+
+}  // namespace
+
+int64_t round_coordinate(float v) {
+  double d = v;
+  if (std::isnan(d)) return 0;
+  d = std::clamp(d, -kCoordinateLimit, kCoordinateLimit);
+  return d > 0 ? static_cast<int64_t>(d + 0.5) : static_cast<int64_t>(d - 0.5);
+}
+
+void set_pixel(Image* target, float x, float y, uint32_t colour) {
+  if (!g_display.open) return;
+  g_display.pen_x = x;
+  g_display.pen_y = y;
+  Image* image = draw_target(target);
+  if (image == nullptr) return;
+  const Painter paint(image, colour);
+  const int64_t px = round_coordinate(x);
+  const int64_t py = round_coordinate(y);
+  if (paint.inside(px, py)) paint.pixel(px, py);
+}
+
+uint32_t read_pixel(const Image* target, float x, float y) {
+  if (!g_display.open) return 0xFFFFFFFFu;
+  const Image* image = target != nullptr ? target : draw_target(nullptr);
+  if (image == nullptr) return 0xFFFFFFFFu;
+  const int64_t px = round_coordinate(x);
+  const int64_t py = round_coordinate(y);
+  if (px < 0 || py < 0 || px >= image->width || py >= image->height) return 0xFFFFFFFFu;
+  const uint8_t* row = row_address(image, py);
+  if (image->bytes_per_pixel == 4) {
+    uint32_t v;
+    std::memcpy(&v, row + px * 4, 4);
+    return v;
+  }
+  if (image->bytes_per_pixel == 2) {
+    uint16_t v;
+    std::memcpy(&v, row + px * 2, 2);
+    return v;
+  }
+  return row[px];
+}
+
+void draw_text(Image* target, float x, float y, std::string_view text, uint32_t colour) {
+  if (!g_display.open) return;
+  g_display.pen_x = x;
+  g_display.pen_y = y;
+  Image* image = draw_target(target);
+  if (image == nullptr) return;
+  const Painter paint(image, colour);
+  const int64_t px = round_coordinate(x);
+  const int64_t py = round_coordinate(y);
+  if (py + 7 < 0 || py > paint.height - 1) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int64_t cell_x = px + 8 * static_cast<int64_t>(i);
+    if (cell_x > paint.width - 1) break;
+    if (cell_x + 7 < 0) continue;
+    const auto& glyph = kFont8x8[static_cast<uint8_t>(text[i])];
+    for (int row = 0; row < 8; ++row) {
+      for (int k = 0; k < 8; ++k) {
+        if (((glyph[row] >> k) & 1u) && paint.inside(cell_x + k, py + row)) paint.pixel(cell_x + k, py + row);
+      }
+    }
+  }
+}

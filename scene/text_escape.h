@@ -1,0 +1,11 @@
+// Text that came from a data file, made safe to show: in a listing of one
+// record per line with fields between spaces, and in a one-line message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Each byte 0x00 to 0x20 (space included) and 0x7F to 0xFF as "\xHH", two
+// lower-case hex digits; every other byte as it is. The backslash itself
+// stays as it is, so race paths keep reading "race\NAME.BIN".
+std::string escaped_text(std::string_view text);

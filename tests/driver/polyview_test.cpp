@@ -1,0 +1,108 @@
+// polyview without its window: the options it adds to polyscene's, and the
+// replay clock that drives playback.
+#include "driver/polyview.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<ViewRequest> parse(const std::vector<std::string>& args, std::string* error = nullptr) {
+  std::string ignored;
+  bool help = false;
+  return parse_view_request(args, error != nullptr ? error : &ignored, &help);
+}
+
+TEST(PolyviewArguments, FollowsPlayerOneUnlessACameraIsGiven) {
+  const auto plain = parse({"race1", "a.lib"});
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->race.follow, 1);
+  EXPECT_EQ(plain->race.view, 1);
+  EXPECT_FALSE(plain->paused);
+  EXPECT_EQ(plain->speed, 1.0);
+  EXPECT_EQ(plain->race.output, "view.tga");
+
+  const auto high = parse({"--view", "3", "race1", "a.lib"});
+  ASSERT_TRUE(high);
+  EXPECT_EQ(high->race.follow, 1);
+  EXPECT_EQ(high->race.view, 3);
+
+  const auto free = parse({"--camera", "1,2,3,0.5,-0.1", "--paused", "-o", "shots/x.tga", "race1", "a.lib"});
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->race.follow, 0);
+  EXPECT_TRUE(free->race.free_camera);
+  EXPECT_TRUE(free->paused);
+  EXPECT_EQ(free->race.output, "shots/x.tga");
+}
+
+TEST(PolyviewArguments, SpeedIsADecimalFromAQuarterToEight) {
+  for (const auto& [text, speed] : std::vector<std::pair<std::string, double>>{
+           {"0.25", 0.25}, {"0.5", 0.5}, {"2", 2.0}, {"8", 8.0}, {"8.000", 8.0}, {"1.5", 1.5}}) {
+    const auto r = parse({"--speed", text, "race1", "a.lib"});
+    ASSERT_TRUE(r) << text;
+    EXPECT_EQ(r->speed, speed) << text;
+  }
+  for (const std::string text : {"0.24", "8.01", "0", "2x", "1e0", ".5", "5.", "+2", "-1", " 2", "inf", "0x2", ""}) {
+    std::string error;
+    EXPECT_FALSE(parse({"--speed", text, "race1", "a.lib"}, &error)) << text;
+    EXPECT_EQ(error, "bad speed (want 0.25 to 8, such as 2 or 0.5): " + text);
+  }
+  std::string error;
+  EXPECT_FALSE(parse({"race1", "a.lib", "--speed"}, &error));
+  EXPECT_EQ(error, "option --speed needs a value");
+}
+
+TEST(PolyviewArguments, RangesAreNotForAViewer) {
+  std::string error;
+  EXPECT_FALSE(parse({"--frames", "0:9", "race1", "a.lib"}, &error));
+  EXPECT_EQ(error, "unknown option: --frames");
+}
+
+TEST(ReplayClock, PlaysOnTheWallClockAndStopsAtTheLastFrame) {
+  ReplayClock clock{10, 100.0, 1.0, false};
+  EXPECT_EQ(clock_frame(&clock, 100.0, 199), 10);
+  EXPECT_EQ(clock_frame(&clock, 101.0, 199), 30);  // 20 frames a second
+  EXPECT_EQ(clock_frame(&clock, 101.049, 199), 30);
+  EXPECT_EQ(clock_frame(&clock, 99.0, 199), 10);  // a clock step back never rewinds
+  clock.speed = 0.5;
+  EXPECT_EQ(clock_frame(&clock, 102.0, 199), 30);
+  EXPECT_NEAR(clock_next_frame_in(clock, 102.0), 0.1, 1e-9);
+
+  clock.speed = 8.0;
+  EXPECT_EQ(clock_frame(&clock, 102.0, 199), 199);
+  EXPECT_TRUE(clock.paused);
+  EXPECT_EQ(clock_frame(&clock, 500.0, 199), 199);
+  EXPECT_LT(clock_next_frame_in(clock, 500.0), 0.0);
+}
+
+TEST(ReplayClock, KeysSeekToggleAndScale) {
+  ReplayClock clock{0, 0.0, 1.0, true};
+  clock_seek(&clock, 250, 1.0, 199);
+  EXPECT_EQ(clock_frame(&clock, 9.0, 199), 199);
+  clock_seek(&clock, -5, 1.0, 199);
+  EXPECT_EQ(clock_frame(&clock, 9.0, 199), 0);
+
+  // At the last frame Space plays again from the start.
+  clock_seek(&clock, 199, 1.0, 199);
+  clock_toggle(&clock, 2.0, 199);
+  EXPECT_FALSE(clock.paused);
+  EXPECT_EQ(clock_frame(&clock, 3.0, 199), 20);
+  clock_toggle(&clock, 3.0, 199);
+  EXPECT_TRUE(clock.paused);
+  EXPECT_EQ(clock_frame(&clock, 60.0, 199), 20);
+
+  // Speed changes keep the frame shown, within 1/4x to 8x.
+  clock = ReplayClock{0, 0.0, 1.0, false};
+  clock_scale_speed(&clock, 2.0, 1.0, 199);
+  EXPECT_EQ(clock.speed, 2.0);
+  EXPECT_EQ(clock_frame(&clock, 1.0, 199), 20);
+  EXPECT_EQ(clock_frame(&clock, 2.0, 199), 60);
+  for (int i = 0; i < 5; ++i) clock_scale_speed(&clock, 2.0, 2.0, 199);
+  EXPECT_EQ(clock.speed, 8.0);
+  for (int i = 0; i < 8; ++i) clock_scale_speed(&clock, 0.5, 2.0, 199);
+  EXPECT_EQ(clock.speed, 0.25);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# polyview in a real window under a virtual X server of its own, driven with
+# real input events. Each case compares the window's pixels (colour bytes;
+# the window does not show alpha) with polyscene's picture of the same view.
+#
+#   polyview_window.sh BIN_DIR PAGE_COMPARE SOURCE_DIR OUT_DIR CASE
+set -euo pipefail
+bin="$(cd "$1" && pwd)"
+compare="$2"
+source_dir="$3"
+out_dir="$4"
+case_name="$5"
+source "$source_dir/tests/support/optional_tool.sh"
+fail() { echo "polyview $case_name: $*" >&2; exit 1; }
+
+[ -x "$bin/polyview" ] || skip_test "polyview was not built (needs SDL2, Debian package libsdl2-dev)"
+if [ "$case_name" != refusals ] && [ "$case_name" != no_display ]; then
+  need_command Xvfb xvfb
+  need_command xdotool xdotool
+  need_command import imagemagick
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+viewer_pid=
+cleanup() {
+  [ -z "$viewer_pid" ] || kill "$viewer_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -r "$source_dir/examples/race/." "$work/"
+cd "$work"
+libs=(scenery1.lib scenery2.lib)
+export LSAN_OPTIONS="suppressions=$source_dir/tests/viewer/lsan_window.supp:print_suppressions=0"
+
+start_x() {
+  : > display
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display > xvfb.log 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s display ] && break
+    sleep 0.05
+  done
+  [ -s display ] || fail "Xvfb did not start: $(cat xvfb.log)"
+  export DISPLAY=":$(head -n1 display)"
+}
+
+# start_viewer ARGS...: runs polyview on the example race; sets $wid.
+start_viewer() {
+  "$bin/polyview" "$@" race1 "${libs[@]}" > viewer.out 2> viewer.err &
+  viewer_pid=$!
+  wid=
+  for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$viewer_pid" 2>/dev/null || fail "polyview ended: $(cat viewer.err)"
+    sleep 0.05
+  done
+  [ -n "$wid" ] || fail "no window appeared"
+}
+
+grab() { import -window "$wid" -depth 8 "ppm:$1"; }
+
+# until_shows PICTURE...: waits until the window equals one of the pictures;
+# prints its index.
+until_shows() {
+  local why=
+  for _ in $(seq 60); do
+    grab shown.ppm
+    if why=$("$compare" shown.ppm "$@"); then
+      echo "$why"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window does not show ${*}: $why"
+}
+
+# until_still: waits until two grabs a moment apart are the same; leaves the
+# last one in still.ppm.
+until_still() {
+  grab still.ppm
+  for _ in $(seq 50); do
+    sleep 0.2
+    grab again.ppm
+    if cmp -s still.ppm again.ppm; then return 0; fi
+    mv again.ppm still.ppm
+  done
+  fail "the window never stops changing"
+}
+
+# until_changed FROM.ppm: waits until the window no longer shows FROM, then
+# until it is still.
+until_changed() {
+  for _ in $(seq 50); do
+    grab changed.ppm
+    if ! cmp -s changed.ppm "$1"; then
+      until_still
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window still shows $1"
+}
+
+scene() { "$bin/polyscene" "$@" race1 "${libs[@]}" || fail "polyscene $* failed"; }
+last_frame=$("$bin/scenedump" race1 "${libs[@]}" | awk '$1 == "counts" { print $8 }')
+
+case "$case_name" in
+  paused_frame)
+    start_x
+    scene --frame 30 --follow 1 -o expected.tga
+    start_viewer --paused --frame 30 --follow 1
+    until_shows expected.tga > /dev/null
+    # The README's picture of the viewer is this grab.
+    mkdir -p "$out_dir"
+    convert shown.ppm "$out_dir/polyview.png"
+    ;;
+  seek_click)
+    start_x
+    x=300
+    # The panel's seek rule: (x - 24) / scale, ties to even, scale (W - 48) / last.
+    frame=$(awk -v x=$x -v w=640 -v last="$last_frame" 'BEGIN { printf "%.0f", (x - 24) / ((w - 48) / last) }')
+    [ "$frame" != 30 ] || fail "the click would not move the replay"
+    scene --frame "$frame" --follow 1 -o expected.tga
+    start_viewer --paused --frame 30
+    scene --frame 30 --follow 1 -o start.tga
+    until_shows start.tga > /dev/null
+    xdotool mousemove --window "$wid" $x 24 click 1
+    until_shows expected.tga > /dev/null
+    ;;
+  follow_keys)
+    start_x
+    scene --frame 30 --view 3 --follow 2 -o expected.tga
+    scene --frame 30 --follow 1 -o start.tga
+    start_viewer --paused --frame 30
+    until_shows start.tga > /dev/null
+    xdotool key --window "$wid" F3 Tab
+    until_shows expected.tga > /dev/null
+    ;;
+  free_view)
+    start_x
+    scene --frame 30 --follow 1 -o start.tga
+    start_viewer --paused --frame 30
+    until_shows start.tga > /dev/null
+    cp shown.ppm start.ppm
+    # F5 starts from the camera just shown: only the caption changes.
+    xdotool key --window "$wid" F5
+    until_changed start.ppm
+    blank_caption() { convert "$1" -fill black -draw 'rectangle 0,44 639,60' "$2"; }
+    blank_caption start.ppm start_blank.ppm
+    blank_caption still.ppm free_blank.ppm
+    cmp -s start_blank.ppm free_blank.ppm || fail "the picture jumped when the free view began"
+    cp still.ppm free.ppm
+    xdotool key --window "$wid" w w a e
+    until_changed free.ppm
+    ! cmp -s still.ppm start.ppm || fail "the free camera came back to the start"
+    xdotool key --window "$wid" F12
+    for _ in $(seq 50); do
+      [ -s view_00030.tga ] && break
+      sleep 0.1
+    done
+    [ -s view_00030.tga ] || fail "F12 wrote no view_00030.tga: $(cat viewer.err)"
+    until_shows view_00030.tga > /dev/null
+    # The window may be gone before the key's release reaches it.
+    xdotool key --window "$wid" Escape 2> /dev/null || true
+    status=0
+    wait "$viewer_pid" || status=$?
+    viewer_pid=
+    [ "$status" = 0 ] || fail "Escape ended polyview with status $status: $(cat viewer.err)"
+    [ ! -s viewer.err ] || fail "unexpected message: $(cat viewer.err)"
+    ;;
+  failed_shot)
+    # A picture that cannot be written is one line, and the viewer goes on.
+    start_x
+    scene --frame 30 --follow 1 -o start.tga
+    scene --frame 31 --follow 1 -o next.tga
+    start_viewer --paused --frame 30 -o missing/shot.tga
+    until_shows start.tga > /dev/null
+    xdotool key --window "$wid" F12
+    for _ in $(seq 50); do
+      [ -s viewer.err ] && break
+      sleep 0.1
+    done
+    [ "$(wc -l < viewer.err)" = 1 ] && grep -q '^polyview: missing/shot_00030.tga: ' viewer.err ||
+      fail "a failed picture gave: $(cat viewer.err)"
+    xdotool key --window "$wid" Right
+    until_shows next.tga > /dev/null
+    ;;
+  playback)
+    start_x
+    mkdir ref
+    scene --frames 0:199 --follow 1 --size 320x240 -o ref/f.tga
+    start_viewer --frame 0 --size 320x240
+    sleep 2
+    xdotool key --window "$wid" space
+    until_still
+    shown=$("$compare" still.ppm ref/f_*.tga) || fail "the window shows no frame of the race: $shown"
+    [ "$shown" -ge 20 ] && [ "$shown" -le 60 ] || fail "about two seconds of play showed frame $shown, not 20 to 60"
+    ;;
+  resize)
+    start_x
+    scene --frame 30 --follow 1 -o start.tga
+    scene --frame 30 --follow 1 --size 400x300 -o expected.tga
+    start_viewer --paused --frame 30
+    until_shows start.tga > /dev/null
+    xdotool windowsize "$wid" 400 300
+    until_shows expected.tga > /dev/null
+    ;;
+  no_display)
+    for display in "" ":$((RANDOM % 1000 + 5000))"; do
+      status=0
+      env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" \
+        "$bin/polyview" race1 "${libs[@]}" > out.txt 2> err.txt || status=$?
+      [ "$status" = 1 ] || fail "status $status without a display '$display'"
+      [ "$(wc -l < err.txt)" = 1 ] && grep -q '^polyview: no display' err.txt ||
+        fail "without a display '$display': $(cat err.txt)"
+      [ ! -s out.txt ] || fail "output without a display"
+    done
+    ;;
+  refusals)
+    # What polyscene refuses, polyview refuses the same way, before it looks
+    # for a display (there is none here, which would say so instead).
+    mkdir short && cp -r race1 short/ && cp STSLNA.3SH short/
+    polyview_refuses() {
+      status=0
+      env -u DISPLAY -u WAYLAND_DISPLAY "$bin/polyview" "$@" > out.txt 2> err.txt || status=$?
+      [ "$status" = 1 ] && [ "$(wc -l < err.txt)" = 1 ] && [ ! -s out.txt ] ||
+        fail "polyview $* gave status $status: $(cat err.txt)"
+    }
+    same_refusal() {
+      polyview_refuses "$@"
+      status=0
+      "$bin/polyscene" "$@" > scene_out.txt 2> scene_err.txt || status=$?
+      [ "$status" = 1 ] || fail "polyscene $* gave status $status"
+      [ "$(sed 's/^polyview:/polyscene:/' err.txt)" = "$(cat scene_err.txt)" ] ||
+        fail "polyview $*: '$(cat err.txt)', polyscene: '$(cat scene_err.txt)'"
+    }
+    same_refusal
+    same_refusal race1
+    same_refusal --frame -1 race1 "${libs[@]}"
+    same_refusal --size 0x10 race1 "${libs[@]}"
+    same_refusal --camera 1,2,3 race1 "${libs[@]}"
+    same_refusal --follow 3 race1 "${libs[@]}"
+    same_refusal --camera 1,2,3,4,5 --follow 1 race1 "${libs[@]}"
+    same_refusal no_such_race "${libs[@]}"
+    same_refusal race1 scenery1.lib missing.lib
+    (cd short && same_refusal race1 ../scenery1.lib ../scenery2.lib)
+    for speed in 0.2 9 8.5 2x 1e0 .5 '' -1; do
+      polyview_refuses --speed "$speed" race1 "${libs[@]}"
+      grep -q '^polyview: bad speed' err.txt || fail "--speed '$speed': $(cat err.txt)"
+    done
+    polyview_refuses --frames 0:3 race1 "${libs[@]}"
+    ;;
+  *)
+    fail "no such case"
+    ;;
+esac
