@@ -8,6 +8,7 @@
 #include "image/convert.h"
 #include "image/tga.h"
 #include "platform/files.h"
+#include "platform/input_file.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -34,20 +35,14 @@ bool ends_with(const std::string& text, const char* tail) {
 }
 
 bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-  if (!is_plain_file(path)) {
+  if (!read_file_bytes(path, bytes, limit + 1)) {
     error = path + ": not found or not a regular file";
     return false;
   }
-  std::string text;
-  if (!read_whole_file(path, text, limit + 1)) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  if (text.size() > limit) {
+  if (bytes.size() > limit) {
     error = path + ": larger than " + std::to_string(limit >> 20) + " MiB, refused";
     return false;
   }
-  bytes.assign(text.begin(), text.end());
   return true;
 }
 
@@ -55,15 +50,15 @@ bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& byt
 // leaves every material opaque black as polysnap draws them.
 bool load_table(const std::string& path, std::string& error) {
   const std::string file = path.empty() ? std::string(kMaterialFile) : path;
-  std::string text;
-  if (!is_plain_file(file) || !read_whole_file(file, text, kMaxMaterialBytes)) {
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(file, bytes, kMaxMaterialBytes)) {
     if (!path.empty()) {
       error = path + ": material table not found or not readable";
       return false;
     }
-    text.clear();
+    bytes.clear();
   }
-  load_materials_from_text(text);
+  load_materials_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return true;
 }
 
@@ -95,6 +90,7 @@ bool format_of(const std::string& path, ModelFormat& format) {
 }  // namespace
 
 int run_list(const std::string& archive_path, bool json, std::FILE* out, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
   std::vector<uint8_t> archive;
   std::string error;
   if (!read_input(archive_path, kMaxArchiveBytes, archive, error)) return fail(err, error);
@@ -145,6 +141,7 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
 }
 
 int run_export(const ExportOptions& o, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
   ModelFormat format;
   if (!format_of(o.output, format)) return fail(err, o.output + ": the output must end in .glb, .gltf or .obj");
   std::vector<uint8_t> archive;
@@ -156,7 +153,7 @@ int run_export(const ExportOptions& o, std::FILE* err) {
   if (!export_entry(archive, o.entry, static_cast<uint8_t>(o.paint_job & 0xFF), o.scale, format, base_of(mtl_path),
                     model, mtl, error))
     return fail(err, o.archive + ": " + error);
-  std::vector<OutputFile> files;
+  std::vector<OutputBytes> files;
   if (format == ModelFormat::obj) files.push_back({mtl_path, mtl});
   files.push_back({o.output, model});
   if (!write_output_files(files, error)) return fail(err, error);
@@ -218,6 +215,7 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
 }
 
 int run_import(const ImportOptions& o, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
   ModelFormat format;
   if (!format_of(o.model, format)) return fail(err, o.model + ": the model must end in .glb, .gltf or .obj");
   std::vector<uint8_t> bytes;
@@ -233,6 +231,7 @@ int run_import(const ImportOptions& o, std::FILE* err) {
 }
 
 int run_icon(const std::string& archive, int paint_job, const std::string& output, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
   if (!is_plain_file(archive)) return fail(err, archive + ": not found or not a regular file");
   render_width = kIconWidth;
   render_height = kIconHeight;
@@ -257,6 +256,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
 }
 
 int run_convert(const std::string& input, int depth, const std::string& output, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
   if (!is_plain_file(input)) return fail(err, input + ": not found or not a regular file");
   open_display(640, 480, 32, 1, true);
   int status = 0;

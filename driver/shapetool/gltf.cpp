@@ -10,6 +10,7 @@
 
 #include "driver/shapetool/interchange.h"
 #include "platform/files.h"
+#include "platform/input_file.h"
 
 namespace {
 
@@ -45,12 +46,10 @@ bool read_beside(std::vector<unsigned char>* out, std::string* err, const std::s
     *err = "refused buffer file \"" + path + "\": only a plain file name beside the model is read";
     return false;
   }
-  std::string text;
-  if (!read_whole_file(beside(path, directory), text, kMaxModelFileBytes + 1) || text.size() > kMaxModelFileBytes) {
+  if (!read_file_bytes(beside(path, directory), *out, kMaxModelFileBytes + 1) || out->size() > kMaxModelFileBytes) {
     *err = "cannot read buffer file \"" + path + "\"";
     return false;
   }
-  out->assign(text.begin(), text.end());
   return true;
 }
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "driver/shapetool/interchange.h"
-#include "platform/files.h"
+#include "platform/input_file.h"
 
 namespace {
 
@@ -212,12 +212,12 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
     } else if (word == "mtllib") {
       const std::string name(rest_of(rest));
       // Only a file beside the model, named plainly, is read.
-      std::string mtl;
+      std::vector<uint8_t> mtl;
       if (mtl_text != nullptr) {
         read_mtl(*mtl_text, library);
       } else if (is_plain_file_name(name) &&
-                 read_whole_file(directory.empty() ? name : directory + "/" + name, mtl, kMaxMaterialFileBytes)) {
-        read_mtl(mtl, library);
+                 read_file_bytes(directory.empty() ? name : directory + "/" + name, mtl, kMaxMaterialFileBytes)) {
+        read_mtl(std::string_view(reinterpret_cast<const char*>(mtl.data()), mtl.size()), library);
       }
     } else if (word == kExtrasTag) {
       const std::string key(next_word(rest));

@@ -1,17 +1,14 @@
-// Every file shapetool writes goes through here: each under a temporary
-// name beside its target, renamed over it only once all are complete, so a
-// failure leaves no partial file and the old one stays.
+// Every file shapetool writes goes through the platform's output writer;
+// the files of one export are all written before any replaces its target.
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
-struct OutputFile {
+struct OutputBytes {
   std::string path;
   std::string bytes;
 };
 
-// False with a one-line reason naming the file. A target that exists must
-// be a regular file (a link to one is followed); a dangling link is refused.
-bool write_output_files(const std::vector<OutputFile>& files, std::string& error);
+// False with a one-line reason naming the file.
+bool write_output_files(const std::vector<OutputBytes>& files, std::string& error);

@@ -57,9 +57,9 @@ missing.3sh: not found|export missing.3sh -o out.glb
 no entry named "wxyz"|export car.3sh --entry wxyz -o out.glb
 the shape record is cut short|export odd.3sh --entry cut -o out.glb
 out.png: the output must end in .glb, .gltf or .obj|export car.3sh -o out.png
-nodir/out.glb: cannot create a file there|export car.3sh -o nodir/out.glb
-dangling.glb: is a link to nothing; refused|export car.3sh -o dangling.glb
-fifo.glb: not a regular file; refused|export car.3sh -o fifo.glb
+nodir/out.glb: output cannot be created|export car.3sh -o nodir/out.glb
+dangling.glb: output is a symbolic link that leads to no file|export car.3sh -o dangling.glb
+fifo.glb: output is a FIFO that no one reads|export car.3sh -o fifo.glb
 nomat.txt: material table not found|export car.3sh --materials nomat.txt -o out.glb
 --paint|export car.3sh --paint x -o out.glb
 car.3sh: the model must end in .glb, .gltf or .obj|import car.3sh -o out.3sh
@@ -78,6 +78,7 @@ leftovers=$(find . \( -name 'out.*' -o -name '.out*' \) ! -name out.txt | head -
 printf 'glTF\2\0\0\0\30\0\0\0\377\377\377\0JSON{}' >cut.glb
 printf '{"asset":{"version":"2.0"},"buffers":[{"uri":"../secret.bin","byteLength":4}]}' >escape.gltf
 printf '{"asset":{"version":"2.0"},"buffers":[{"uri":"/etc/passwd","byteLength":4}]}' >absolute.gltf
+st export car.3sh -o self.glb
 printf 'v 0 0 0\nf 1 2 3\n' >bad.obj
 printf 'v 0 0 0\nv 1 0 0\nv 70 0 0\nf 1 2 3\n' >huge.obj
 while IFS='|' read -r text args; do
@@ -85,6 +86,7 @@ while IFS='|' read -r text args; do
   expect_failure "$text" st $args
 done <<'CASES'
 cut.glb: binary glTF lengths run past the end|import cut.glb -o out.3sh
+self.glb: output is the same file as an input|import self.glb -o self.glb
 escape.gltf: not a usable glTF file|import escape.gltf -o out.3sh
 absolute.gltf: not a usable glTF file|import absolute.gltf -o out.3sh
 bad.obj: line 2: vertex 2 is not defined before it is used|import bad.obj -o out.3sh
