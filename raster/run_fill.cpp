@@ -5,7 +5,8 @@
 
 #if defined(__SSE2__)
 #include <immintrin.h>
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// clang's C++ does not know the header's _Bool; it asks the CPU itself.
+#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define POLYSNAP_LIBC_CPU_FEATURES 1
 #endif
