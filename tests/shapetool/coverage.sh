@@ -9,6 +9,8 @@
 source "$(dirname "$0")/common.bash"
 render=$bin/../tests/shapetool_coverage_render
 [ -x "$render" ] || skip_test "the coverage renderer was not built (needs libosmesa6-dev and shapetool)"
+# Mesa keeps a few blocks of its context to the end: its own, not ours.
+draw() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$render" "$@"; }
 cp "$src/examples/car.3sh" "$src/examples/defmat.txt" .
 python3 - <<'PY'
 from fixtures import archive, record
@@ -38,8 +40,8 @@ while read -r shape paint w h least most_reversed; do
   cp "$shape.3sh" shape.3sh
   "$bin/polysnap" shape.3sh "$paint" "$w" "$h"
   st export shape.3sh --paint "$paint" -o shape.glb
-  "$render" shape.glb "$w" "$h" right.ppm
-  "$render" shape.glb "$w" "$h" reversed.ppm cw
+  draw shape.glb "$w" "$h" right.ppm
+  draw shape.glb "$w" "$h" reversed.ppm cw
   got=$(agreement shape.tga right.ppm)
   wrong=$(agreement shape.tga reversed.ppm)
   python3 -c "import sys; sys.exit(not ($got >= $least and $wrong <= $most_reversed))" ||
