@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,14 @@ bool invisible_driver_not_chosen(const char* driver) {
     list.remove_prefix(comma + 1);
   }
   return true;
+}
+
+bool wayland_socket_present() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || *name == '\0') return false;
+  if (name[0] == '/') return access(name, F_OK) == 0;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime != nullptr && access((std::string(runtime) + "/" + name).c_str(), F_OK) == 0;
 }
 
 Key key_of(SDL_Keycode code, int8_t* digit) {
@@ -124,10 +133,9 @@ WindowEvent translate(const SDL_Event& e) {
 }  // namespace
 
 bool open_window(const char* title, int32_t width, int32_t height, std::string* error) {
-  // Without a Wayland display to try, SDL's Wayland probe only prints its own
+  // Without a Wayland socket to try, SDL's Wayland probe only prints its own
   // complaint; the X server is then the one display there can be.
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && !wayland_socket_present()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // The page is presented through X11's own shared-memory images. SDL would
   // otherwise go through OpenGL, which here means Mesa's software rasteriser
   // drawing what is already drawn.
