@@ -5,6 +5,7 @@
 #include "geometry/camera.h"
 #include "geometry/clip.h"
 #include "geometry/cull_sort.h"
+#include "geometry/frame.h"
 #include "geometry/transform.h"
 #include "scene/scene_store.h"
 
@@ -43,10 +44,7 @@ int16_t make_grid(int cells) {
   render_width = 320;
   render_height = 200;
   camera = Camera{0, -0.5, 0.1, 0, -0.15, 0};
-  reset_view_matrix();
-  rotate_z(-camera.yaw, true);
-  rotate_x(-camera.pitch, true);
-  rotate_y(-camera.roll, true);
+  build_view_matrix();
   return s;
 }
 
@@ -61,10 +59,10 @@ void BM_InstanceCopy(benchmark::State& state) {
 
 void BM_InstanceToSortedPixels(benchmark::State& state) {
   const int16_t s = make_grid(static_cast<int>(state.range(0)));
+  const SceneObject grid{0.0, 0.0, 0.0, 0.0, 0.3, s};
   for (auto _ : state) {
-    instance_shape(s);
-    rotate_z(0.3, false);
-    translate_vertices(-camera.x, -camera.y, -camera.z);
+    instance_object(grid);
+    translate_vertices(grid.x - camera.x, grid.y - camera.y, grid.z - camera.z);
     apply_view_matrix();
     clip_near();
     project_vertices();

@@ -139,27 +139,20 @@ void BM_FullTrackFrameStages(benchmark::State& state) {
   for (auto _ : state) {
     Clock::time_point t = Clock::now();
     order_by_distance();
-    reset_view_matrix();
-    rotate_z(-camera.yaw, true);
-    rotate_x(-camera.pitch, true);
-    rotate_y(-camera.roll, true);
+    build_view_matrix();
     times.transform += since(t);
     clear_background();
     times.clear += since(t);
     for (int i = 1; i <= object_count; ++i) {
       const SceneObject& o = objects[i];
       if (o.distance > draw_distance) continue;
-      instance_shape(o.shape);
-      rotate_z(o.yaw, false);
+      instance_object(o);
       staged_instance(o, t, times);
     }
     for (int i = 1; i <= car_count; ++i) {
       const CarObject& c = cars[i];
       if (c.distance > draw_distance) continue;
-      instance_shape(c.shape);
-      rotate_y(c.roll, false);
-      rotate_x(c.pitch, false);
-      rotate_z(c.yaw, false);
+      instance_car(c);
       staged_instance(c, t, times);
     }
   }

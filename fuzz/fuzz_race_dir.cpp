@@ -15,6 +15,7 @@
 #include "scene/scene_store.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
+#include "track/race_scene.h"
 #include "track/scene_dump.h"
 
 namespace {
@@ -74,10 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
   }
 
-  reset_shapes();
-  object_count = 0;
-  car_count = 0;
-  reset_race_state();
+  reset_scene();
   race_directory.assign(1, '.');
   first_car_shape = static_cast<int16_t>(shape_count + 1);
   load_race();

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "geometry/work_tables.h"
 #include "scene/scene_store.h"
 
 namespace {

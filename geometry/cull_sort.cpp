@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "geometry/work_tables.h"
+#include "scene/scene_store.h"
 
 namespace {
 

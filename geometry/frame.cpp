@@ -18,7 +18,7 @@ inline constexpr uint32_t kBackgroundColour = 0x00FF00FFu;
 
 // A shape that was never loaded counts as having its middle at its origin.
 double centre_height_of(int16_t shape_index) {
-  if (shape_index < 1 || shape_index > shape_count || shape_index > kMaxShapes) return 0.0;
+  if (!shape_exists(shape_index)) return 0.0;
   return shapes[shape_index].centre_height;
 }
 
@@ -51,13 +51,6 @@ int32_t live_car_count() { return std::clamp<int32_t>(car_count, 0, kMaxCars); }
 
 bool beyond_draw_distance(double distance) { return distance > static_cast<double>(draw_distance); }
 
-void build_view_matrix() {
-  reset_view_matrix();
-  rotate_z(-camera.yaw, true);
-  rotate_x(-camera.pitch, true);
-  rotate_y(-camera.roll, true);
-}
-
 // The instance in the working tables, already turned in model space, from
 // its place in the world to painted pixels.
 template <typename Placed>
@@ -75,21 +68,36 @@ void draw_instance(const Placed& p) {
 
 void draw_object(const SceneObject& object) {
   if (beyond_draw_distance(object.distance)) return;
-  instance_shape(object.shape);
-  rotate_z(object.yaw, false);
+  instance_object(object);
   draw_instance(object);
 }
 
 void draw_car(const CarObject& car) {
   if (beyond_draw_distance(car.distance)) return;
-  instance_shape(car.shape);
-  rotate_y(car.roll, false);
-  rotate_x(car.pitch, false);
-  rotate_z(car.yaw, false);
+  instance_car(car);
   draw_instance(car);
 }
 
 }  // namespace
+
+void build_view_matrix() {
+  reset_view_matrix();
+  rotate_z(-camera.yaw, true);
+  rotate_x(-camera.pitch, true);
+  rotate_y(-camera.roll, true);
+}
+
+void instance_object(const SceneObject& object) {
+  instance_shape(object.shape);
+  rotate_z(object.yaw, false);
+}
+
+void instance_car(const CarObject& car) {
+  instance_shape(car.shape);
+  rotate_y(car.roll, false);
+  rotate_x(car.pitch, false);
+  rotate_z(car.yaw, false);
+}
 
 void order_by_distance() {
   order_table(objects, live_object_count());

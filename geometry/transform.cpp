@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "geometry/camera.h"
-#include "geometry/work_tables.h"
 #include "scene/scene_store.h"
 
 namespace {
@@ -26,7 +25,7 @@ void instance_shape(int16_t shape_index) {
   work_vertex_count = 0;
   work_primitive_count = 0;
   // A shape that was never loaded draws as an empty one.
-  if (shape_index < 1 || shape_index > shape_count || shape_index > kMaxShapes) return;
+  if (!shape_exists(shape_index)) return;
   const ShapeEntry& shape = shapes[shape_index];
 
   const int32_t vertices = copyable(shape.first_vertex, shape.num_vertices, kMaxShapeVertices, kMaxWorkVertices);

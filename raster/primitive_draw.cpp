@@ -12,13 +12,6 @@ namespace {
 
 bool material_exists(int index) { return index >= 0 && index < kMaterialCount; }
 
-// Vertex indices are taken from the shape files unchecked: one outside the
-// working table reads as a vertex at the origin rather than past the table.
-const WorkVertex& vertex(int32_t index) {
-  static const WorkVertex kZero{};
-  return index >= 1 && index <= kMaxWorkVertices ? work_vertices[index] : kZero;
-}
-
 // Nearest integer, ties to even, wrapped to 16 bits. fmod is exact, so a
 // coordinate far off the image wraps as an integer would instead of
 // overflowing the conversion.
@@ -49,9 +42,9 @@ void draw_triangle(const Primitive& prim) {
   const uint32_t colour = material_colour(materials[side], prim.shade);
   // A back face keeps the front's pattern.
   const uint8_t pattern = materials[prim.front_material].pattern;
-  const WorkVertex& p1 = vertex(prim.vertex[0]);
-  const WorkVertex& p2 = vertex(prim.vertex[1]);
-  const WorkVertex& p3 = vertex(prim.vertex[2]);
+  const WorkVertex p1 = work_vertex(prim.vertex[0]);
+  const WorkVertex p2 = work_vertex(prim.vertex[1]);
+  const WorkVertex p3 = work_vertex(prim.vertex[2]);
   const int16_t x1 = pixel16(p1.x), y1 = pixel16(p1.y);
   const int16_t x2 = pixel16(p2.x), y2 = pixel16(p2.y);
   const int16_t x3 = pixel16(p3.x), y3 = pixel16(p3.y);
@@ -69,22 +62,22 @@ void draw_primitive(const Primitive& prim) {
   const int front = prim.front_material;
   if (!material_exists(front)) return;
   const uint32_t colour = material_colour(materials[front], 0);
-  const WorkVertex& p1 = vertex(prim.vertex[0]);
+  const WorkVertex p1 = work_vertex(prim.vertex[0]);
   switch (prim.type) {
     case kPoint:
       set_pixel(target_image, f(p1.x), f(p1.y), colour);
       break;
     case kLine: {
-      const WorkVertex& p2 = vertex(prim.vertex[1]);
+      const WorkVertex p2 = work_vertex(prim.vertex[1]);
       draw_line(target_image, f(p1.x), f(p1.y), f(p2.x), f(p2.y), colour, kLineKind, kSolid, kAbsolute);
       break;
     }
     case kSphere:
-      fill_circle(target_image, f(p1.x), f(p1.y), f(radius_between(p1, vertex(prim.vertex[1]))), colour);
+      fill_circle(target_image, f(p1.x), f(p1.y), f(radius_between(p1, work_vertex(prim.vertex[1]))), colour);
       break;
     case kWheel: {
       if (draw_wheels == 0) break;
-      double radius = radius_between(p1, vertex(prim.vertex[1]));
+      double radius = radius_between(p1, work_vertex(prim.vertex[1]));
       fill_circle(target_image, f(p1.x), f(p1.y), f(radius), colour);
       // The hub is painted in the material two entries on; past the end of
       // the table there is none, and the tyre stays whole.
@@ -103,6 +96,6 @@ void draw_primitive(const Primitive& prim) {
 
 void draw_primitives() {
   // The counter is read once; the table never holds more than its capacity.
-  const int16_t n = std::min(work_primitive_count, kMaxWorkPrimitives);
-  for (int i = 1; i <= n; ++i) draw_primitive(work_primitives[i]);
+  const int32_t n = live_work_primitive_count();
+  for (int32_t i = 1; i <= n; ++i) draw_primitive(work_primitives[i]);
 }

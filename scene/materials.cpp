@@ -5,6 +5,7 @@
 
 #include "platform/input_file.h"
 #include "scene/scene_store.h"
+#include "scene/text_lines.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ constexpr Keyword kKeywords[] = {
     {"grate", kPatternGrate}, {"igrate", kPatternInverseGrate}, {"grill", kPatternGrill}, {"igrill", kPatternInverseGrill},
     {"glass", kPatternGlass}, {"iglass", kPatternInverseGlass}, {"trans", kPatternTrans},
 };
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads the lines of "defmat.txt" as its bytes arrive, holding no line: a
 // line matters only as far as its colour digits run and as long as its
@@ -94,7 +88,7 @@ struct MaterialScanner {
           word_state = Word::none;
           return;
         }
-        word[word_length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        word[word_length++] = lower_ascii(c);
         word_state = Word::inside;
         return;
       case Word::after:

@@ -1,15 +1,6 @@
 #include "scene/text_number.h"
 
-namespace {
-
-int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
-}  // namespace
+#include "scene/text_lines.h"
 
 int64_t read_integer_text(std::string_view text, size_t* used) {
   size_t i = 0;
@@ -36,8 +27,8 @@ int64_t read_integer_text(std::string_view text, size_t* used) {
   const size_t digits_start = i;
   uint64_t value = 0;
   while (i < text.size()) {
-    const int d = digit_value(text[i]);
-    if (d >= static_cast<int>(base)) break;
+    const int d = hex_digit(text[i]);
+    if (d < 0 || d >= static_cast<int>(base)) break;
     value = value * base + static_cast<uint64_t>(d);
     ++i;
   }

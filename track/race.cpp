@@ -11,7 +11,7 @@
 #include "scene/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
-#include "track/text_lines.h"
+#include "scene/text_lines.h"
 #include "track/track.h"
 
 std::string race_directory;

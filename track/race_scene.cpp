@@ -5,11 +5,15 @@
 #include "track/race.h"
 #include "track/shape_library.h"
 
-RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries) {
+void reset_scene() {
   reset_shapes();
   object_count = 0;
   car_count = 0;
   reset_race_state();
+}
+
+RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries) {
+  reset_scene();
 
   RaceSceneLoad result;
   for (const std::string& library_file : libraries) {

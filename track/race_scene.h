@@ -12,5 +12,8 @@ struct RaceSceneLoad {
   std::vector<std::string> missing_car_shapes;  // car shape files that did not load
 };
 
+// The scene store's shapes, objects and cars, and the race state, back to none.
+void reset_scene();
+
 // Clears the scene store's shapes, objects, cars and the race state first.
 RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries);

@@ -17,8 +17,6 @@ const char* limit_reached(const ShapeRecordSize& size) {
   return capacity_text<kMaxPrimitives, "primitives">();
 }
 
-bool is_shape(int16_t index) { return index >= 1 && index <= shape_count; }
-
 bool recolours(int16_t material) { return material >= 19 && material <= 21; }
 
 }  // namespace
@@ -83,7 +81,7 @@ LibraryLoad load_shape_library(const std::string& file_name, int8_t paint_job) {
 }
 
 bool clone_shape_sheared(int16_t source) {
-  if (!is_shape(source)) return false;
+  if (!shape_exists(source)) return false;
   const ShapeEntry s = shapes[source];
   if (!shape_fits(s.num_vertices, 0)) return false;
   ShapeEntry& n = shapes[++shape_count];
@@ -102,7 +100,7 @@ bool clone_shape_sheared(int16_t source) {
 }
 
 bool clone_shape_recoloured(int16_t source, int16_t offset) {
-  if (!is_shape(source)) return false;
+  if (!shape_exists(source)) return false;
   const ShapeEntry s = shapes[source];
   if (!shape_fits(0, s.num_primitives)) return false;
   ShapeEntry& n = shapes[++shape_count];

@@ -9,8 +9,8 @@
 #include "platform/input_file.h"
 #include "scene/capacity_text.h"
 #include "scene/scene_store.h"
+#include "scene/text_lines.h"
 #include "scene/text_number.h"
-#include "track/text_lines.h"
 
 namespace {
 

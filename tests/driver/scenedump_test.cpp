@@ -12,6 +12,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
+#include "track/race_scene.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ struct SceneDumpTest : ::testing::Test {
   void TearDown() override {
     here.reset();
     remove_directory_tree(dir);
-    reset_race_state();
-    reset_shapes();
-    object_count = 0;
-    car_count = 0;
+    reset_scene();
   }
   void file(const std::string& name, std::string_view bytes) { write_file(race + "/" + name, bytes); }
   std::string dir;

@@ -9,6 +9,7 @@
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/race_builder.h"
+#include "track/race_scene.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ struct RaceTest : ::testing::Test {
   void SetUp() override {
     dir = make_scratch_directory("ps_race_");
     here = std::make_unique<ScopedCurrentDirectory>(dir);
-    reset_shapes();
-    object_count = 0;
-    car_count = 0;
-    reset_race_state();
+    reset_scene();
     race_directory = dir;
   }
   void TearDown() override {

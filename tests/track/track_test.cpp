@@ -8,28 +8,10 @@
 
 #include "scene/scene_store.h"
 #include "tests/support/race_builder.h"
-#include "track/text_lines.h"
 
 namespace {
 
 constexpr double P = 3.1415925000000002;
-
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t position = 0;
-  std::string_view line;
-  while (next_text_line(text, position, line)) lines.emplace_back(line);
-  return lines;
-}
-
-TEST(TextLines, EndAtCrLfOrCrLf) {
-  EXPECT_EQ(lines_of("a\r\nb\rc\nd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(lines_of("\n\r\r\n\n\r"), (std::vector<std::string>{"", "", "", "", ""}));
-  EXPECT_EQ(lines_of("x\n"), (std::vector<std::string>{"x"}));
-  EXPECT_TRUE(lines_of("").empty());
-  EXPECT_EQ(trim_spaces("  a\tb \t "), "a\tb \t");
-  EXPECT_EQ(lower_ascii("AbZ\xC4"), "abz\xC4");
-}
 
 TEST(TileTranslation, LinesCommentsCodesAndReplacement) {
   TileTable table;

@@ -1,4 +1,4 @@
-// Line splitting and trimming shared by the race's text files.
+// Line splitting, trimming, case and digits shared by the text files.
 #pragma once
 
 #include <cstddef>
@@ -13,4 +13,8 @@ bool next_text_line(std::string_view text, size_t& position, std::string_view& l
 // Without the space characters at both ends (other blanks stay).
 std::string_view trim_spaces(std::string_view text);
 
+char lower_ascii(char c);
 std::string lower_ascii(std::string_view text);
+
+// The value of a hexadecimal digit of either case, -1 for anything else.
+int hex_digit(char c);

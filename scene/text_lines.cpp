@@ -1,4 +1,4 @@
-#include "track/text_lines.h"
+#include "scene/text_lines.h"
 
 bool next_text_line(std::string_view text, size_t& position, std::string_view& line) {
   if (position >= text.size()) return false;
@@ -20,10 +20,17 @@ std::string_view trim_spaces(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string lower_ascii(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = lower_ascii(c);
   return lower;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
