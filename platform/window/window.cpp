@@ -75,9 +75,9 @@ Key key_of(SDL_Keycode code, int8_t* digit) {
 
 int32_t button_bit(uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
+    case SDL_BUTTON_LEFT: return kLeftButton;
+    case SDL_BUTTON_RIGHT: return kRightButton;
+    case SDL_BUTTON_MIDDLE: return kMiddleButton;
     default: return 0;
   }
 }
