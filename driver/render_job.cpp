@@ -15,6 +15,8 @@ RenderResult finish_job(LoadStatus car) {
   camera.y = kCameraYNumerator / render_width;
   camera.z = kCameraZNumerator / render_height + kCameraZOffset;
   camera.pitch = kCameraPitch;
+  // The frame clears the whole target before it draws: the render job's
+  // images are made without their fill.
   if (target_image != nullptr) render_frame();
   return RenderResult{target_image, car};
 }
@@ -22,7 +24,7 @@ RenderResult finish_job(LoadStatus car) {
 }  // namespace
 
 RenderResult render_job(const std::string& shape_file, uint8_t paint_job) {
-  target_image = image_create(render_width, render_height, 0, 0, true);
+  target_image = image_create_for_painting(render_width, render_height, 0);
   load_materials();
   reset_shapes();
   return finish_job(load_car_shape(shape_file, paint_job));
@@ -30,7 +32,7 @@ RenderResult render_job(const std::string& shape_file, uint8_t paint_job) {
 
 RenderResult render_job_from_bytes(std::span<const uint8_t> archive, std::string_view material_text,
                                    uint8_t paint_job) {
-  target_image = image_create(render_width, render_height, 0, 0, true);
+  target_image = image_create_for_painting(render_width, render_height, 0);
   load_materials_from_text(material_text);
   reset_shapes();
   return finish_job(load_car_shape_from_bytes(archive, paint_job));

@@ -75,7 +75,8 @@ void fill_circle(Image* target, float cx, float cy, float radius, uint32_t colou
   if (!g_display.open || !(radius > 0.0f)) return;
   g_display.pen_x = cx;
   g_display.pen_y = cy;
-  Image* image = target != nullptr ? target : g_display.page;
+  Image* image = draw_target(target);
+  if (image == nullptr) return;
   const Painter paint(image, colour);
   const int64_t icx = round_coordinate(cx);
   const int64_t icy = round_coordinate(cy);

@@ -16,13 +16,13 @@ int open_display(int32_t width, int32_t height, int32_t depth_bits, int32_t page
   if (!memory_only || pages < 1) return -1;
   const int32_t bpp = depth_bytes(depth_bits);
   if (bpp == 0) return -1;
+  if (!image_size_fits(width, height, bpp)) return -1;
   close_display();
-  Image* page = allocate_image(width, height, bpp, true);
-  if (page == nullptr) return -1;
   g_display = DisplayState{};
   g_display.open = true;
   g_display.bytes_per_pixel = bpp;
-  g_display.page = page;
+  g_display.page_width = width;
+  g_display.page_height = height;
   return 0;
 }
 
@@ -35,7 +35,13 @@ void close_display() {
 
 bool display_open() { return g_display.open; }
 
-Image* display_page() { return g_display.page; }
+Image* display_page() {
+  if (g_display.open && g_display.page == nullptr)
+    g_display.page = allocate_image(g_display.page_width, g_display.page_height, g_display.bytes_per_pixel, true);
+  return g_display.page;
+}
+
+Image* draw_target(Image* target) { return target != nullptr ? target : display_page(); }
 
 void pen_position(float* x, float* y) {
   *x = g_display.pen_x;

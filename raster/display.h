@@ -20,6 +20,7 @@ void display_lock();
 void display_unlock(int32_t first_row, int32_t last_row);
 int display_lock_count();
 
-// The display page (nullptr when no mode is open) and the pen.
+// The display page, made on first use (nullptr when no mode is open), and
+// the pen.
 Image* display_page();
 void pen_position(float* x, float* y);

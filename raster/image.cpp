@@ -18,15 +18,19 @@ namespace {
 static_assert(alignof(std::max_align_t) >= 16);
 
 // A new image is written whole at once, so its pages are better mapped in
-// one call than one fault each. Kernels without the call map them on first
-// touch as before.
+// one call than one fault each (from about 16 pages on; a 320x200 image has
+// 63). Kernels without the call map them on first touch as before.
 void prefault(void* block, size_t size) {
-  constexpr size_t kWorthIt = size_t{1} << 20;
+  constexpr size_t kWorthIt = size_t{64} << 10;
   if (size < kWorthIt) return;
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
   const auto end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+int64_t image_pitch(int32_t width, int32_t bytes_per_pixel) {
+  return (static_cast<int64_t>(width) * bytes_per_pixel + 15) / 16 * 16;
 }
 
 }  // namespace
@@ -36,10 +40,14 @@ int32_t depth_bytes(int32_t depth_bits) {
   return bytes == 1 || bytes == 2 || bytes == 4 ? static_cast<int32_t>(bytes) : 0;
 }
 
+bool image_size_fits(int32_t width, int32_t height, int32_t bytes_per_pixel) {
+  // image_info reports the pitch as a 32-bit number
+  return width >= 1 && height >= 1 && image_pitch(width, bytes_per_pixel) <= INT32_MAX;
+}
+
 Image* allocate_image(int32_t width, int32_t height, int32_t bytes_per_pixel, bool zeroed) {
-  if (width < 1 || height < 1) return nullptr;
-  const int64_t pitch = (static_cast<int64_t>(width) * bytes_per_pixel + 15) / 16 * 16;
-  if (pitch > INT32_MAX) return nullptr;  // image_info reports it as a 32-bit number
+  if (!image_size_fits(width, height, bytes_per_pixel)) return nullptr;
+  const int64_t pitch = image_pitch(width, bytes_per_pixel);
   const int64_t size = kImageHeaderBytes + static_cast<int64_t>(height) * pitch;
   void* block = zeroed ? std::calloc(1, static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
   if (block == nullptr) return nullptr;
@@ -58,7 +66,10 @@ uint16_t colour_to_565(uint32_t c) {
   return static_cast<uint16_t>(((c >> 3) & 0x1Fu) | ((c >> 5) & 0x7E0u) | ((c >> 8) & 0xF800u));
 }
 
-Image* image_create(int32_t width, int32_t height, uint32_t fill, int32_t depth_bits, bool default_fill) {
+namespace {
+
+Image* new_image(int32_t width, int32_t height, uint32_t fill, int32_t depth_bits, bool default_fill,
+                 bool pixels_too) {
   if (!g_display.open) return nullptr;
   const int32_t bpp = depth_bits <= 0 ? g_display.bytes_per_pixel : depth_bytes(depth_bits);
   if (bpp == 0) return nullptr;
@@ -67,10 +78,27 @@ Image* image_create(int32_t width, int32_t height, uint32_t fill, int32_t depth_
   const uint32_t value = bpp == 4   ? (default_fill ? kMaskColour32 : fill)
                          : bpp == 2 ? (default_fill ? kMaskColour16 : colour_to_565(fill))
                                     : (default_fill ? 0u : fill & 0xFFu);
-  // The padding of each row takes the fill as well.
-  const size_t bytes = static_cast<size_t>(image->pitch) * image->height;
-  fill_pixels(row_address(image, 0), bytes / static_cast<size_t>(bpp), static_cast<uint32_t>(bpp), value);
+  const auto bytes_per_pixel = static_cast<uint32_t>(bpp);
+  const size_t row_pixels = image->pitch / bytes_per_pixel;
+  if (pixels_too) {
+    // The padding of each row takes the fill as well.
+    fill_pixels(row_address(image, 0), row_pixels * image->height, bytes_per_pixel, value);
+  } else if (row_pixels > image->width) {
+    const size_t padding = row_pixels - image->width;
+    for (uint32_t y = 0; y < image->height; ++y)
+      fill_pixels(row_address(image, y) + image->width * bytes_per_pixel, padding, bytes_per_pixel, value);
+  }
   return image;
+}
+
+}  // namespace
+
+Image* image_create(int32_t width, int32_t height, uint32_t fill, int32_t depth_bits, bool default_fill) {
+  return new_image(width, height, fill, depth_bits, default_fill, true);
+}
+
+Image* image_create_for_painting(int32_t width, int32_t height, int32_t depth_bits) {
+  return new_image(width, height, 0, depth_bits, true, false);
 }
 
 void image_destroy(Image* image) {

@@ -34,6 +34,10 @@ struct ImageInfo {
 // (depth <= 0 takes the display's; (depth + 7) / 8 must be 1, 2 or 4), or no
 // memory. default_fill ignores `fill` and uses the depth's mask colour.
 Image* image_create(int32_t width, int32_t height, uint32_t fill, int32_t depth_bits, bool default_fill);
+// The same image with the default fill, for a caller that paints every pixel
+// before it reads one (a frame clears its whole target first): only the row
+// padding is filled, so the pixels are written once instead of twice.
+Image* image_create_for_painting(int32_t width, int32_t height, int32_t depth_bits);
 void image_destroy(Image* image);
 // Status 0; for nullptr every number is -1, pixels is nullptr, status -1.
 int image_info(const Image* image, ImageInfo* info);

@@ -118,7 +118,8 @@ void draw_line(Image* target, float x1, float y1, float x2, float y2, uint32_t c
   }
   g_display.pen_x = x2;
   g_display.pen_y = y2;
-  Image* image = target != nullptr ? target : g_display.page;
+  Image* image = draw_target(target);
+  if (image == nullptr) return;
   const Painter paint(image, colour);
   const int64_t px1 = round_coordinate(x1);
   const int64_t py1 = round_coordinate(y1);

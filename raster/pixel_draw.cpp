@@ -25,7 +25,8 @@ void set_pixel(Image* target, float x, float y, uint32_t colour) {
   if (!g_display.open) return;
   g_display.pen_x = x;
   g_display.pen_y = y;
-  Image* image = target != nullptr ? target : g_display.page;
+  Image* image = draw_target(target);
+  if (image == nullptr) return;
   const Painter paint(image, colour);
   const int64_t px = round_coordinate(x);
   const int64_t py = round_coordinate(y);
@@ -34,7 +35,8 @@ void set_pixel(Image* target, float x, float y, uint32_t colour) {
 
 uint32_t read_pixel(const Image* target, float x, float y) {
   if (!g_display.open) return 0xFFFFFFFFu;
-  const Image* image = target != nullptr ? target : g_display.page;
+  const Image* image = target != nullptr ? target : draw_target(nullptr);
+  if (image == nullptr) return 0xFFFFFFFFu;
   const int64_t px = round_coordinate(x);
   const int64_t py = round_coordinate(y);
   if (px < 0 || py < 0 || px >= image->width || py >= image->height) return 0xFFFFFFFFu;
@@ -56,7 +58,8 @@ void draw_text(Image* target, float x, float y, std::string_view text, uint32_t 
   if (!g_display.open) return;
   g_display.pen_x = x;
   g_display.pen_y = y;
-  Image* image = target != nullptr ? target : g_display.page;
+  Image* image = draw_target(target);
+  if (image == nullptr) return;
   const Painter paint(image, colour);
   const int64_t px = round_coordinate(x);
   const int64_t py = round_coordinate(y);

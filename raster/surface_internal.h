@@ -14,7 +14,9 @@ __extension__ typedef __int128 i128;  // products of 64-bit steps
 struct DisplayState {
   bool open = false;
   int32_t bytes_per_pixel = 0;
-  Image* page = nullptr;
+  int32_t page_width = 0;
+  int32_t page_height = 0;
+  Image* page = nullptr;  // made on first use: most runs never draw on it
   float pen_x = 0.0f;
   float pen_y = 0.0f;
   int lock_count = 0;
@@ -22,10 +24,16 @@ struct DisplayState {
 
 extern DisplayState g_display;
 
+// The target of a drawing operation: the image, or for nullptr the display
+// page; nullptr when the page cannot be made.
+Image* draw_target(Image* target);
+
 inline constexpr int64_t kImageHeaderBytes = 32;
 
 // Bytes per pixel for a depth in bits, 0 when the depth is refused.
 int32_t depth_bytes(int32_t depth_bits);
+// Whether an image of this size can exist: at least 1 x 1, a 32-bit pitch.
+bool image_size_fits(int32_t width, int32_t height, int32_t bytes_per_pixel);
 // An image block with its header set and its rows untouched, or zeroed.
 Image* allocate_image(int32_t width, int32_t height, int32_t bytes_per_pixel, bool zeroed = false);
 

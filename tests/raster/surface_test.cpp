@@ -424,6 +424,29 @@ TEST_F(Surface, ImageFills) {
   image_destroy(one);
 }
 
+// An image made for painting skips only the fill that painting replaces:
+// once every pixel is painted, its bytes, padding included, are those of an
+// image made with the default fill.
+TEST_F(Surface, ImagesForPaintingMatchFilledOnesOncePainted) {
+  for (const int32_t depth : {32, 16, 8}) {
+    Image* filled = image_create(3, 2, 0, depth, true);
+    Image* painted = image_create_for_painting(3, 2, depth);
+    ASSERT_NE(painted, nullptr);
+    clear(filled, kInk);
+    clear(painted, kInk);
+    ImageInfo a;
+    ImageInfo b;
+    image_info(filled, &a);
+    image_info(painted, &b);
+    ASSERT_EQ(a.size, b.size);
+    EXPECT_EQ(std::memcmp(a.pixels, b.pixels, static_cast<size_t>(a.pitch * a.height)), 0) << depth;
+    image_destroy(filled);
+    image_destroy(painted);
+  }
+  EXPECT_EQ(image_create_for_painting(0, 2, 32), nullptr);
+  EXPECT_EQ(image_create_for_painting(2, 2, 24), nullptr);
+}
+
 TEST_F(Surface, ImageInfoOfNone) {
   ImageInfo info{1, 2, 3, 4, reinterpret_cast<uint8_t*>(&info), 5};
   EXPECT_NE(image_info(nullptr, &info), 0);
@@ -575,6 +598,8 @@ TEST(Font, EveryByteHasAGlyphAndPrintablesAreDistinct) {
 TEST(Display, LifecycleAndThePage) {
   EXPECT_EQ(image_create(4, 4, 0, 32, true), nullptr);
   EXPECT_NE(open_display(640, 480, 32, 1, false), 0);  // only the memory-only mode exists
+  EXPECT_NE(open_display(0, 480, 32, 1, true), 0);
+  EXPECT_FALSE(display_open());
   ASSERT_EQ(open_standard_display(), 0);
   ImageInfo page;
   ASSERT_EQ(image_info(display_page(), &page), 0);
