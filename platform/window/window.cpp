@@ -164,9 +164,13 @@ bool open_window(const char* title, int32_t width, int32_t height, std::string* 
 }
 
 void close_window() {
-  if (g_window != nullptr) SDL_DestroyWindow(g_window);
+  // SDL's wake-up events for its event wait go to the window over a second
+  // X connection. Taken down at exit, the window can be gone before the X
+  // server reads the last of them; Xlib then reports that error while the
+  // connection closes and ends the program with status 1 (about 1 exit in
+  // 10). Leaving SDL up and the connections to close with the process never
+  // reads that error.
   g_window = nullptr;
-  SDL_Quit();
 }
 
 bool present_page(const Image* page) {
