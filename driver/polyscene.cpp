@@ -6,6 +6,8 @@
 
 #include "geometry/frame.h"
 #include "image/tga.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -25,9 +27,11 @@ constexpr const char* kPolysceneUsage =
     "Options:\n"
     "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
     "                           each frame goes to NAME with _<frame> before the\n"
-    "                           extension, e.g. scene_00012.tga\n"
+    "                           extension, e.g. scene_00012.tga; \"-\", a device\n"
+    "                           or a FIFO is written as a stream\n"
     "  --frame N                replay frame to show (default 0)\n"
-    "  --frames A:B             every frame from A to B, one picture each\n"
+    "  --frames A:B             every frame from A to B, one picture each; B is cut\n"
+    "                           at the race's last frame, and A: runs to it\n"
     "  --size WxH               picture size in pixels (default 640x480)\n"
     "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking north-east)\n"
     "  --follow P               camera behind and above player P's car\n"
@@ -52,11 +56,15 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
     const std::string& v = own.value;
     const size_t colon = v.find(':');
     std::string ignored;
+    // "A:" runs to the race's last frame.
+    r.to_last_frame = colon != std::string::npos && colon + 1 == v.size();
+    if (r.to_last_frame) r.last_frame = INT32_MAX;
     if (colon == std::string::npos ||
         !parse_frame_number(std::string_view(v).substr(0, colon), FrameRange::from_zero, &r.race.frame, &ignored) ||
-        !parse_frame_number(std::string_view(v).substr(colon + 1), FrameRange::from_zero, &r.last_frame, &ignored) ||
+        (!r.to_last_frame &&
+         !parse_frame_number(std::string_view(v).substr(colon + 1), FrameRange::from_zero, &r.last_frame, &ignored)) ||
         r.last_frame < r.race.frame) {
-      *error = "bad frame range (want A:B with 0 <= A <= B): " + v;
+      *error = "bad frame range (want A:B with 0 <= A <= B, or A:): " + v;
       return std::nullopt;
     }
     r.range = true;
@@ -85,18 +93,51 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+namespace {
+
+// A range past the race's end would write pictures until the disk is full.
+bool cut_range_at_last_frame(SceneRequest& request, std::FILE* err) {
+  const int32_t last = replay_last_frame;
+  if (request.race.frame > last) {
+    std::fprintf(err, "polyscene: frame range starts at %d, after the race's last frame %d\n", request.race.frame,
+                 last);
+    return false;
+  }
+  if (request.last_frame > last) {
+    if (!request.to_last_frame) {
+      std::fprintf(err, "polyscene: frame range cut at the race's last frame %d\n", last);
+    }
+    request.last_frame = last;
+  }
+  return true;
+}
+
+}  // namespace
+
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::string error;
   bool help = false;
   const std::optional<SceneRequest> parsed = parse_scene_request(args, &error, &help);
   if (help) return finish_parse(kPolysceneCommand, ParseOutcome::help, error, out, err);
   if (!parsed) return usage_error(kPolysceneCommand, error, err);
-  const SceneRequest& request = *parsed;
+  SceneRequest request = *parsed;
   const RaceOptions& r = request.race;
   if (!check_race_directory(kPolysceneCommand, r.race_directory, err)) return 1;
+  const RememberedInputs inputs;
   if (!load_race_command_scene(kPolysceneCommand, r, err)) return 1;
-
   load_materials();
+
+  if (request.range && !cut_range_at_last_frame(request, err)) return 1;
+  // Every input is open by now: no picture is written unless none of them
+  // would be replaced.
+  for (int64_t f = r.frame; f <= request.last_frame; ++f) {
+    const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
+    if (const OutputProblem refused = check_output(name); refused != OutputProblem::none) {
+      std::fprintf(err, "polyscene: %s: %s\n", name.c_str(), output_problem_text(refused));
+      return 1;
+    }
+  }
+
   render_width = r.width;
   render_height = r.height;
   if (open_display(r.width, r.height, 32, 1, true) != 0) {

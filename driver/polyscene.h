@@ -14,6 +14,7 @@ struct SceneRequest {
   RaceOptions race;  // race.frame is the first frame
   int32_t last_frame;
   bool range;
+  bool to_last_frame;  // "--frames A:"
 };
 
 // Parses the arguments (without the program name). On failure returns

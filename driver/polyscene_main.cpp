@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_top.h"
 #include "driver/polyscene.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return run_polyscene(args, stdout, stderr);
+  return run_command("polyscene", [&] {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return run_polyscene(args, stdout, stderr);
+  });
 }

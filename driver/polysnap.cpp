@@ -1,33 +1,24 @@
 #include "driver/polysnap.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "driver/command_line.h"
 #include "driver/render_job.h"
 #include "image/tga.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
 #include "raster/surface.h"
 #include "scene/scene_store.h"
 
 namespace {
 
-// A directory opens on some systems but cannot be read as a file.
+// Opened as every input is (without blocking, a regular file only), and
+// remembered as an input that the picture may not replace.
 bool can_open_for_reading(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return false;
-  struct stat info;
-  const bool regular = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
-  std::fclose(file);
-  return regular;
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
+  InputFile file;
+  if (!open_input(name, file)) return false;
+  close_input(file);
+  return true;
 }
 
 }  // namespace
@@ -38,12 +29,13 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
     return 0;
   }
   const std::string& shape_file = args[0];
+  const RememberedInputs inputs;
   if (!can_open_for_reading(shape_file)) {
     std::fprintf(out, "\nCould not open file %s\n\n", shape_file.c_str());
     return 1;
   }
   const RenderRequest request = parse_request(args);
-  if (same_file(request.output_name, shape_file)) {
+  if (check_output(request.output_name) == OutputProblem::same_as_input) {
     std::fprintf(err, "polysnap: output %s would overwrite the shape file\n", request.output_name.c_str());
     return 1;
   }
@@ -58,6 +50,10 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
     status = 1;
   } else if (result.image == nullptr) {
     std::fprintf(err, "polysnap: cannot create a %d x %d image\n", request.width, request.height);
+    status = 1;
+  } else if (const OutputProblem refused = check_output(request.output_name); refused != OutputProblem::none) {
+    // Also "defmat.txt", which the render has opened by now.
+    std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), output_problem_text(refused));
     status = 1;
   } else {
     tga_save(request.output_name, result.image);

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_top.h"
 #include "driver/polysnap.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return run_polysnap(args, stdout, stderr);
+  return run_command("polysnap", [&] {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return run_polysnap(args, stdout, stderr);
+  });
 }

@@ -1,5 +1,8 @@
 #include "driver/scenedump.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "track/race.h"
 #include "track/scene_dump.h"
 
@@ -34,5 +37,11 @@ int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FIL
   replay_frame = options.frame;
   place_cars_at_frame();
   write_scene_dump(out);
+  // A listing cut short by a full disk or a closed pipe is no listing.
+  errno = 0;
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    std::fprintf(err, "scenedump: cannot write the listing: %s\n", errno != 0 ? std::strerror(errno) : "write error");
+    return 1;
+  }
   return loaded ? 0 : 1;
 }

@@ -1,10 +1,19 @@
 // scenedump [options] <race_directory> [library_archive...]  (see --help)
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "driver/command_top.h"
 #include "driver/scenedump.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return run_scenedump(args, stdout, stderr);
+  return run_command("scenedump", [&] {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const int status = run_scenedump(args, stdout, stderr);
+    if (std::fclose(stdout) != 0 && status == 0) {
+      std::fputs("scenedump: cannot write the listing\n", stderr);
+      return 1;
+    }
+    return status;
+  });
 }

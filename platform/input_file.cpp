@@ -75,7 +75,10 @@ bool read_file_bytes(std::string_view path, std::vector<uint8_t>& bytes, size_t 
 
 bool is_opened_input(uint64_t device, uint64_t inode) { return opened_inputs().count({device, inode}) != 0; }
 
-void remember_opened_inputs() { remembering = true; }
+void remember_opened_inputs() {
+  opened_inputs().clear();
+  remembering = true;
+}
 
 void forget_opened_inputs() {
   remembering = false;

@@ -89,7 +89,7 @@ TEST(RaceCommands, SameMistakeSameText) {
   EXPECT_EQ(reason(run_command(run_polyscene, {"--frame", "-1", "r", "a.lib"}), "polyscene"),
             "frame number below 0: -1 (try --help)\n");
   EXPECT_EQ(reason(run_command(run_polyscene, {"--frames", "-1:3", "r", "a.lib"}), "polyscene"),
-            "bad frame range (want A:B with 0 <= A <= B): -1:3 (try --help)\n");
+            "bad frame range (want A:B with 0 <= A <= B, or A:): -1:3 (try --help)\n");
 }
 
 TEST(RaceCommands, BackslashDirectoryReachesTheSamePlaceForBoth) {

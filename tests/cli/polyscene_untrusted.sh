@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# polyscene on races and outputs from strangers: odd car codes, FIFOs as
+# inputs, outputs that are its own inputs, devices, links or FIFOs, frame
+# ranges past the race, size limits and signals mid-write. The cases that
+# need root (a real device at the output) run in a private mount namespace.
+set -euo pipefail
+bin=$1
+src=$2
+source "$src/tests/support/cli_cases.sh"
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+cd "$work"
+polyscene=$bin/polyscene
+
+fresh() {
+  case_name=$1
+  rm -rf run && cp -r "$src/examples/race" run && cd run
+}
+done_case() { cd "$work"; }
+scene=("$polyscene" --size 32x24)
+
+fresh "odd car codes are reported escaped"
+cp STSLNA.3SH .3SH  # what "ST/../.3SH" would reach
+printf '/../\000' > race1/ALPHA.RPL
+expect 1 "polyscene: car shape did not load: ST/../.3SH" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+printf '\033[2J\000' > race1/ALPHA.RPL
+expect 1 'polyscene: car shape did not load: ST\x1b[2J.3SH' -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+printf 'a\nb\n\000' > race1/ALPHA.RPL
+expect 1 'polyscene: car shape did not load: STa\x0ab\x0a.3SH' -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+[ ! -e scene.tga ] || fail "a picture was written"
+done_case
+
+fresh "FIFO as a library"
+mkfifo fifo.lib
+expect 1 "polyscene: fifo.lib: cannot open library archive" -- "${scene[@]}" race1 scenery1.lib fifo.lib
+done_case
+
+fresh "FIFO as a car shape file"
+rm STSLNB.3SH && mkfifo STSLNB.3SH
+expect 1 "polyscene: car shape did not load: STSLNB.3SH" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+done_case
+
+fresh "FIFO as defmat.txt"
+rm defmat.txt && mkfifo defmat.txt
+expect 0 "" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+is_tga scene.tga
+done_case
+
+fresh "100 GB sparse library"
+truncate -s 100G big.lib
+expect 0 "" -- "${scene[@]}" race1 scenery1.lib scenery2.lib big.lib
+done_case
+
+for input in scenery1.lib race1/loop.trk defmat.txt STSLNA.3SH stxlat.cfg race1/ALPHA.BIN; do
+  fresh "output is the input $input"
+  before=$(digest "$input")
+  expect 1 "polyscene: $input: output is the same file as an input" -- "${scene[@]}" -o "$input" race1 scenery1.lib scenery2.lib
+  unchanged "$input" "$before"
+  done_case
+done
+
+fresh "a frame name of the range lands on an input"
+ln -s defmat.txt frame_00003.tga
+before=$(digest defmat.txt)
+expect 1 "polyscene: frame_00003.tga: output is the same file as an input" -- "${scene[@]}" --frames 0:5 -o frame.tga race1 scenery1.lib scenery2.lib
+unchanged defmat.txt "$before"
+[ ! -e frame_00000.tga ] || fail "a picture was written before the check"
+done_case
+
+fresh "range cut at the race's last frame"
+expect 0 "polyscene: frame range cut at the race's last frame 199" -- "${scene[@]}" --frames 190:2147483647 -o f.tga race1 scenery1.lib scenery2.lib
+[ "$(ls f_*.tga | wc -l)" = 10 ] || fail "$(ls f_*.tga | wc -l) pictures"
+is_tga f_00199.tga
+done_case
+
+fresh "range to the last frame"
+expect 0 "" -- "${scene[@]}" --frames 195: -o f.tga race1 scenery1.lib scenery2.lib
+[ "$(ls f_*.tga | wc -l)" = 5 ] || fail "$(ls f_*.tga | wc -l) pictures"
+done_case
+
+fresh "range past the last frame"
+expect 1 "polyscene: frame range starts at 200, after the race's last frame 199" -- "${scene[@]}" --frames 200:300 -o f.tga race1 scenery1.lib scenery2.lib
+! ls f_*.tga 2> /dev/null || fail "pictures were written"
+expect 0 "" -- "${scene[@]}" --frame 5000 race1 scenery1.lib scenery2.lib  # one frame shows the last record
+done_case
+
+fresh "output to standard output"
+for name in - /dev/stdout; do
+  expect 0 "" -- bash -c "'$polyscene' --size 32x24 -o $name race1 scenery1.lib scenery2.lib | cat > piped.tga"
+  is_tga piped.tga
+done
+done_case
+
+fresh "dangling link as the output"
+ln -s /nonexistent/planted scene.tga
+expect 1 "polyscene: scene.tga: output is a symbolic link that leads to no file" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+done_case
+
+fresh "0600 output keeps its mode"
+echo old > scene.tga && chmod 600 scene.tga
+expect 0 "" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+[ "$(mode_of scene.tga)" = 600 ] || fail "mode $(mode_of scene.tga)"
+no_leftovers
+done_case
+
+fresh "file size limit during the write"
+echo old > scene.tga
+before=$(digest scene.tga)
+expect 1 "polyscene: scene.tga: Failed to write image file" -- bash -c "ulimit -f 20; exec '$polyscene' --size 1024x768 race1 scenery1.lib scenery2.lib"
+unchanged scene.tga "$before"
+no_leftovers
+done_case
+
+fresh "SIGTERM during a large picture"
+echo old > scene.tga
+before=$(digest scene.tga)
+set +e
+timeout -s TERM 0.5 "$polyscene" --size 8192x8192 race1 scenery1.lib scenery2.lib 2> err.txt
+status=$?
+set -e
+[ "$status" = 124 ] || [ "$status" = 0 ] || fail "status $status"
+# the old file, or the whole new picture when the signal came after it
+[ "$(digest scene.tga)" = "$before" ] || is_tga scene.tga
+no_leftovers
+done_case
+
+fresh "race directory that cannot be used"
+long=$(printf 'd%.0s' $(seq 5000))
+ln -s loop loop
+expect 1 "polyscene: $long: no such race directory" -- "${scene[@]}" "$long" scenery1.lib
+expect 1 "polyscene: loop: no such race directory" -- "${scene[@]}" loop scenery1.lib
+if ! is_root; then
+  mkdir -p locked/race && chmod 000 locked
+  expect 1 "polyscene: locked/race: no such race directory" -- "${scene[@]}" locked/race scenery1.lib
+fi
+done_case
+
+# As root the old writer replaced a device by a regular file. Only in a
+# mount namespace of its own, where /dev is a scratch tmpfs, may a test let
+# the program at /dev/null.
+case_name="devices at the output (root)"
+if is_root && command -v unshare > /dev/null && unshare -m true 2> /dev/null; then
+  fresh "$case_name"
+  expect 0 "" -- unshare -m bash -c "
+    mount --make-rprivate / && mount -t tmpfs none /dev && mknod /dev/null c 1 3 && chmod 666 /dev/null &&
+    '$polyscene' --size 32x24 -o /dev/null race1 scenery1.lib scenery2.lib &&
+    [ -c /dev/null ] && mknod /dev/sock_like b 7 200 &&
+    ! '$polyscene' --size 32x24 -o /dev/sock_like race1 scenery1.lib scenery2.lib 2> /dev/null && [ -b /dev/sock_like ]"
+  done_case
+elif [ "${POLYSNAP_REQUIRE_ALL:-}" = 1 ]; then
+  fail "needs root and unshare -m (required by POLYSNAP_REQUIRE_ALL=1)"
+else
+  echo "skipped: $case_name: needs root and unshare -m"
+fi
+
+echo "polyscene_untrusted.sh: ok"

@@ -1,0 +1,49 @@
+# Sourced by the command tables in tests/cli. Each case is a small set-up,
+# one run and what must hold afterwards:
+#
+#   expect STATUS STDERR -- COMMAND...
+#
+# runs COMMAND (stdin from /dev/null, at most 30 s, so a hang fails the
+# case instead of the suite) with stdout in out.txt and stderr in err.txt,
+# and checks the status and that stderr is exactly the one line STDERR or,
+# for "", empty. The checks after a case use fail, same, unchanged and
+# no_leftovers.
+fail() {
+  echo "FAIL [${case_name:-?}]: $*" >&2
+  exit 1
+}
+
+expect() {
+  local want_status=$1 want_err=$2
+  shift 3
+  set +e
+  timeout -k 5 30 "$@" < /dev/null > out.txt 2> err.txt
+  local status=$?
+  set -e
+  [ "$status" != 124 ] || fail "did not end within 30 s: $*"
+  [ "$status" = "$want_status" ] || fail "status $status, want $want_status: $* (stderr: $(head -c 300 err.txt))"
+  if [ -z "$want_err" ]; then
+    [ ! -s err.txt ] || fail "unexpected stderr: $(head -c 300 err.txt)"
+  else
+    [ "$(wc -l < err.txt)" = 1 ] || fail "want one line on stderr, got: $(head -c 300 err.txt)"
+    [ "$(cat err.txt)" = "$want_err" ] || fail "stderr '$(cat err.txt)', want '$want_err'"
+  fi
+}
+
+# The bytes of a file, to compare before and after.
+digest() { sha256sum < "$1" | cut -d' ' -f1; }
+unchanged() { [ "$(digest "$1")" = "$2" ] || fail "$1 was changed"; }
+
+# No temporary file of a picture is left in the directory.
+no_leftovers() {
+  local left
+  left=$(find "${1:-.}" -maxdepth 1 -name '.*.??????' -o -maxdepth 1 -name '*.tmp*' | head -3)
+  [ -z "$left" ] || fail "left behind: $left"
+}
+
+mode_of() { stat -c %a "$1"; }
+
+# A TGA file ends with its 18-byte signature.
+is_tga() { [ "$(tail -c 18 "$1" | head -c 17)" = "TRUEVISION-XFILE." ] || fail "$1 is not a whole TGA file"; }
+
+is_root() { [ "$(id -u)" = 0 ]; }
