@@ -157,6 +157,10 @@ case "$case_name" in
     xdotool key --window "$wid" w w a e
     until_changed free.ppm
     ! cmp -s still.ppm start.ppm || fail "the free camera came back to the start"
+    # Dragging with the right button turns the camera.
+    cp still.ppm moved.ppm
+    xdotool mousemove --window "$wid" 320 300 mousedown 3 mousemove --window "$wid" 360 290 mouseup 3
+    until_changed moved.ppm
     xdotool key --window "$wid" F12
     for _ in $(seq 50); do
       [ -s view_00030.tga ] && break
