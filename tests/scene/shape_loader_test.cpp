@@ -340,7 +340,7 @@ TEST_F(ShapeLoader, FileReadsAsItsBytesDoWithoutHoldingTheFile) {
     ASSERT_TRUE(write_bytes_file(file, bytes));
     ASSERT_EQ(load_car_shape(file, 2), from_bytes) << bytes.size() << " bytes";
     ASSERT_EQ(shape_counters(), made);
-    ASSERT_EQ(std::memcmp(kept.data(), primitives + 1, kept.size() * sizeof(Primitive)), 0);
+    ASSERT_TRUE(kept.empty() || std::memcmp(kept.data(), primitives + 1, kept.size() * sizeof(Primitive)) == 0);
   }
   // A car followed by a sparse terabyte: read as the car alone.
   ASSERT_TRUE(write_bytes_file(file, full));
