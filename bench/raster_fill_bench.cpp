@@ -15,6 +15,7 @@
 #include "raster/primitive_draw.h"
 #include "raster/surface.h"
 #include "raster/triangle_fill.h"
+#include "scene/materials.h"
 #include "scene/scene_store.h"
 
 namespace {
@@ -123,6 +124,23 @@ void BM_DrawPrimitivesSmall(benchmark::State& state) {
   close_target();
 }
 
+// One triangle over half of the largest picture, solid and through each
+// kind of mask.
+void BM_FillTriangleHuge(benchmark::State& state) {
+  open_standard_display();
+  render_width = 8192;
+  render_height = 8192;
+  target_image = image_create(8192, 8192, 0, 32, false);
+  const auto pattern = static_cast<uint8_t>(state.range(0));
+  for (auto _ : state) {
+    if (pattern == kPatternSolid)
+      fill_triangle(0, 0, 8191, 0, 4096, 8191, 1u);
+    else
+      fill_triangle_patterned(0, 0, 8191, 0, 4096, 8191, 1u, pattern);
+  }
+  close_target();
+}
+
 // Patterns 1 to 6 in turn over the whole material table, so that every
 // triangle of the car is drawn through a row mask.
 void BM_PatternedCarLarge(benchmark::State& state) {
@@ -144,4 +162,5 @@ BENCHMARK(BM_FillTrianglePatternedLarge)->Arg(1)->Arg(5);
 BENCHMARK(BM_SpanBaselineSmall);
 BENCHMARK(BM_FillTriangleSmall);
 BENCHMARK(BM_DrawPrimitivesSmall);
-BENCHMARK(BM_PatternedCarLarge)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatternedCarLarge)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTriangleHuge)->Arg(kPatternSolid)->Arg(kPatternGrate)->Arg(kPatternGrill)->Arg(kPatternGlass)->Unit(benchmark::kMillisecond);

@@ -15,18 +15,23 @@ namespace {
 // malloc's alignment is enough for the 16-byte rows; calloc lets the display
 // page start as untouched zero pages, which a run that never draws on it
 // then never faults in.
+// (Only the vector stores need it; a build without them takes any alignment.)
+#if defined(__SSE2__)
 static_assert(alignof(std::max_align_t) >= 16);
+#endif
 
 // A new image is written whole at once, so its pages are better mapped in
 // one call than one fault each (from about 16 pages on; a 320x200 image has
 // 63). Kernels without the call map them on first touch as before.
-void prefault(void* block, size_t size) {
+void prefault([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
+#if defined(MADV_POPULATE_WRITE)
   constexpr size_t kWorthIt = size_t{64} << 10;
   if (size < kWorthIt) return;
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
   const auto end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
 }
 
 int64_t image_pitch(int32_t width, int32_t bytes_per_pixel) {

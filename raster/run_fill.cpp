@@ -5,7 +5,8 @@
 
 #if defined(__SSE2__)
 #include <immintrin.h>
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// clang's C++ does not know the header's _Bool; it asks the CPU itself.
+#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define POLYSNAP_LIBC_CPU_FEATURES 1
 #endif
@@ -92,36 +93,80 @@ void fill_run(T* p, size_t n, T v) {
 #endif
 }
 
+// 16 bytes as lanes of one pixel each.
+template <typename T>
+struct LanesOf;
+template <>
+struct LanesOf<uint8_t> {
+  typedef uint8_t type __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<uint16_t> {
+  typedef uint16_t type __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<uint32_t> {
+  typedef uint32_t type __attribute__((vector_size(16)));
+};
+template <typename T>
+using Lanes = typename LanesOf<T>::type;
+using Bytes16 = Lanes<uint8_t>;
+
+// Pixel j of a mask period is painted when bit 15 - j is set: the bit of
+// each pixel, as lanes of T.
+template <typename T>
+struct PixelBits {
+  T bit[16];
+};
+template <typename T>
+constexpr PixelBits<T> pixel_bits() {
+  PixelBits<T> b{};
+  for (int j = 0; j < 16; ++j) b.bit[j] = static_cast<T>(sizeof(T) == 1 ? 0x80u >> (j % 8) : 0x8000u >> j);
+  return b;
+}
+
+// Vector k of a mask period as all-ones or all-zero pixels, built in
+// registers: a mask written to memory and read back whole stalls the store.
+template <typename T>
+Bytes16 mask_vector(uint16_t style, size_t k) {
+  static constexpr PixelBits<T> kBits = pixel_bits<T>();
+  constexpr size_t kPerVector = 16 / sizeof(T);
+  Lanes<T> bits;
+  std::memcpy(&bits, kBits.bit + k * kPerVector, 16);
+  Lanes<T> s;
+  if constexpr (sizeof(T) == 1) {
+    // Pixels 0 to 7 test the high byte, 8 to 15 the low one.
+    const Lanes<T> first_half = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    s = ((Lanes<T>{} + static_cast<T>(style >> 8)) & first_half) |
+        ((Lanes<T>{} + static_cast<T>(style)) & ~first_half);
+  } else {
+    s = Lanes<T>{} + static_cast<T>(style);
+  }
+  return reinterpret_cast<Bytes16>((s & bits) != 0);
+}
+
 // Sixteen pixels make one period of the mask, 16, 32 or 64 bytes, blended
 // 16 bytes at a time; a last piece shorter than 16 bytes goes pixel by pixel.
 template <typename T>
 void fill_masked_run(uint8_t* p, size_t n, T v, uint16_t style) {
-  typedef uint8_t Bytes16 __attribute__((vector_size(16)));
   constexpr size_t kPeriod = 16;
   constexpr size_t kVectors = sizeof(T);  // per period
-  T colour[kPeriod];
-  T mask[kPeriod];
-  for (size_t j = 0; j < kPeriod; ++j) {
-    colour[j] = v;
-    mask[j] = ((style >> (15 - j)) & 1u) ? static_cast<T>(~T{0}) : T{0};
-  }
-  Bytes16 colour_v[kVectors];
-  Bytes16 mask_v[kVectors];
-  std::memcpy(colour_v, colour, sizeof colour);
-  std::memcpy(mask_v, mask, sizeof mask);
+  constexpr size_t kPerVector = 16 / sizeof(T);
+  const Bytes16 colour = reinterpret_cast<Bytes16>(Lanes<T>{} + v);
+  Bytes16 mask[kVectors];
+  for (size_t k = 0; k < kVectors; ++k) mask[k] = mask_vector<T>(style, k);
   auto blend = [&](uint8_t* at, size_t k) {
     Bytes16 old;
     std::memcpy(&old, at, 16);
-    old = (old & ~mask_v[k]) | (colour_v[k] & mask_v[k]);
+    old = (old & ~mask[k]) | (colour & mask[k]);
     std::memcpy(at, &old, 16);
   };
-  for (; n >= kPeriod; n -= kPeriod, p += sizeof colour)
+  for (; n >= kPeriod; n -= kPeriod, p += kPeriod * sizeof(T))
     for (size_t k = 0; k < kVectors; ++k) blend(p + 16 * k, k);
-  constexpr size_t kPerVector = 16 / sizeof(T);
   size_t j = 0;
   for (; j + kPerVector <= n; j += kPerVector) blend(p + j * sizeof(T), j / kPerVector);
   for (; j < n; ++j)
-    if (mask[j] != 0) std::memcpy(p + j * sizeof(T), &v, sizeof(T));
+    if ((style >> (15 - j)) & 1u) std::memcpy(p + j * sizeof(T), &v, sizeof(T));
 }
 
 }  // namespace

@@ -213,6 +213,15 @@ LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t p
   return read_shape_record(in, paint_job);
 }
 
+int car_paint_job_count(std::span<const uint8_t> archive) {
+  int64_t start = 0;
+  if (find_car_entry(archive, start) != LoadStatus::ok) return 0;
+  ByteReader in = byte_reader(archive);
+  seek_to(in, start);
+  skip_bytes(in, 2);
+  return read_u8(in);
+}
+
 LoadStatus load_car_shape(const std::string& file_name, uint8_t paint_job) {
   InputFile file;
   if (!open_input(file_name, file)) return LoadStatus::cannot_open;

@@ -44,6 +44,9 @@ LoadStatus load_car_shape(const std::string& file_name, uint8_t paint_job);
 // The same over an archive already in memory.
 LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t paint_job);
 
+// J, the paint jobs of the archive's "car1" shape; 0 without one.
+int car_paint_job_count(std::span<const uint8_t> archive);
+
 // Where the data of entry i (counted from 1) of an archive with `count`
 // entries begins, as a file offset; false when the directory ends before
 // the entry's offset. The result may lie outside the file.

@@ -212,9 +212,9 @@ TEST_F(ExampleRace, CarsMoveAndOnlyTheirPixelsChange) {
   ASSERT_EQ(open_display(kW, kH, 32, 1, true), 0);
   target_image = display_page();
   const std::vector<uint32_t> first = scene_pixels(0, kW, kH);
-  const double red_x0 = cars[1].car_id == 1001 ? cars[1].x : cars[2].x;
+  const double red_x0 = cars[1].car_id == kCarIdBase + 1 ? cars[1].x : cars[2].x;
   const std::vector<uint32_t> later = scene_pixels(30, kW, kH);
-  const double red_x1 = cars[1].car_id == 1001 ? cars[1].x : cars[2].x;
+  const double red_x1 = cars[1].car_id == kCarIdBase + 1 ? cars[1].x : cars[2].x;
   const std::vector<uint32_t> again = scene_pixels(0, kW, kH);
   target_image = nullptr;
   close_display();

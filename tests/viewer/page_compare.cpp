@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "page_compare: %s: not a binary PPM picture\n", argv[1]);
     return 2;
   }
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   std::string first;
   for (int i = 2; i < argc; ++i) {
     const std::string why = difference(grab, argv[i]);

@@ -219,6 +219,19 @@ case "$case_name" in
         fail "without a display '$display': $(cat err.txt)"
       [ ! -s out.txt ] || fail "output without a display"
     done
+    # A Wayland socket that does not answer: SDL then falls back to its
+    # invisible driver and reports success, which is no display either...
+    touch wayland-0
+    status=0
+    env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=wayland-0 \
+      "$bin/polyview" race1 "${libs[@]}" > out.txt 2> err.txt || status=$?
+    [ "$status" = 1 ] && [ "$(cat err.txt)" = "polyview: no display: no X server found (is DISPLAY set?)" ] ||
+      fail "SDL's fallback driver taken for a display: status $status, $(cat err.txt)"
+    # ...unless the user asked for it.
+    env -u DISPLAY SDL_VIDEODRIVER=x11,offscreen "$bin/polyview" --paused race1 "${libs[@]}" 2> err.txt &
+    viewer_pid=$!
+    sleep 1
+    kill -0 "$viewer_pid" 2> /dev/null || fail "the offscreen driver chosen by the user was refused: $(cat err.txt)"
     ;;
   refusals)
     # What polyscene refuses, polyview refuses the same way, before it looks

@@ -1,0 +1,129 @@
+// The car view in headless Chromium against polysnap's own pictures.
+//   node car_view_test.mjs <directory of polysnap> [screenshot directory]
+import fs from "node:fs";
+import path from "node:path";
+import {
+  canvasPixels, comparePixels, errorText, expect, openView, readTga, runCases, runNative, scratchDir, sourceDir,
+  startBrowser, startServer,
+} from "./harness.mjs";
+import { archiveBytes, wedgeShape } from "./fixtures.mjs";
+
+const [binDir, screenshots] = process.argv.slice(2).map((p) => path.resolve(p));
+const work = scratchDir();
+for (const f of ["car.3sh", "defmat.txt"]) fs.copyFileSync(path.join(sourceDir, "examples", f), path.join(work, f));
+const polysnapPicture = (archive, paint, width, height) => {
+  runNative(path.join(binDir, "polysnap"), [archive, String(paint), String(width), String(height)], work);
+  return readTga(path.join(work, archive.replace(/\.[^.]*$/, ".tga")));
+};
+// An archive unlike the shipped car: a lopsided wedge in two paint jobs.
+const wedge = path.join(work, "wedge.3sh");
+fs.writeFileSync(wedge, archiveBytes([["car1", wedgeShape()]]));
+const noCar = path.join(work, "wings.3sh");
+fs.writeFileSync(noCar, archiveBytes([["wing", wedgeShape()]]));
+const notArchive = path.join(work, "notes.3sh");
+fs.writeFileSync(notArchive, "this is a text file, not a shape archive\n");
+
+const server = await startServer();
+const { browser, close } = await startBrowser();
+const draws = (page) => page.$eval("#view", (c) => Number(c.dataset.draws || 0));
+
+const ok = await runCases([
+  ["the car canvas equals polysnap's picture, every pixel", async () => {
+    for (const [paint, width, height] of [[1, 320, 200], [3, 320, 200], [1, 640, 480], [3, 640, 480]]) {
+      const page = await openView(browser, `${server.url}index.html?paint=${paint}&size=${width}x${height}`);
+      const diff = comparePixels(await canvasPixels(page), polysnapPicture("car.3sh", paint, width, height), false);
+      expect(diff === "", `paint ${paint} at ${width}x${height}: ${diff}`);
+      if (screenshots && paint === 3 && width === 640) {
+        await page.setViewport({ width: 1000, height: 760 });
+        await page.screenshot({ path: path.join(screenshots, "web_car_view.png") });
+      }
+      await page.close();
+    }
+  }],
+
+  ["a car picked through the file input is the one shown, in each of its paint jobs", async () => {
+    const page = await openView(browser, `${server.url}index.html`);
+    const before = await draws(page);
+    const input = await page.$("#pick");
+    await input.uploadFile(wedge);
+    let diff = comparePixels(await canvasPixels(page, before), polysnapPicture("wedge.3sh", 1, 320, 200), false);
+    expect(diff === "", `paint 1: ${diff}`);
+    const buttons = await page.$$eval("#paint-jobs button", (b) => b.map((x) => x.textContent));
+    expect(buttons.join() === "1,2", `paint-job buttons ${buttons}`);
+    const next = await draws(page);
+    await page.click("#paint-jobs button:nth-child(2)");
+    diff = comparePixels(await canvasPixels(page, next), polysnapPicture("wedge.3sh", 2, 320, 200), false);
+    expect(diff === "", `paint 2: ${diff}`);
+    expect(new URL(page.url()).searchParams.get("paint") === "2", `address ${page.url()}`);
+    await page.close();
+  }],
+
+  ["dragging turns the car, the wheel zooms, and reset gives polysnap's view again", async () => {
+    const reference = polysnapPicture("car.3sh", 1, 320, 200);
+    const page = await openView(browser, `${server.url}index.html?size=320x200`);
+    const start = await canvasPixels(page);
+    const box = await (await page.$("#view")).boundingBox();
+    await page.mouse.move(box.x + 100, box.y + 100);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 160, box.y + 100, { steps: 4 });
+    await page.mouse.up();
+    const turned = await canvasPixels(page, start.draws);
+    expect(comparePixels(turned, reference, false) !== "", "the drag changed nothing");
+    await page.mouse.wheel({ deltaY: 300 });
+    const zoomed = await canvasPixels(page, turned.draws);
+    expect(zoomed.data.some((v, i) => v !== turned.data[i]), "the wheel changed nothing");
+    await page.click("#reset");
+    const reset = await canvasPixels(page, zoomed.draws);
+    const diff = comparePixels(reset, reference, false);
+    expect(diff === "", `after reset: ${diff}`);
+    await page.close();
+  }],
+
+  ["save picture downloads polysnap's TGA file byte for byte, and a PNG", async () => {
+    const downloads = fs.mkdtempSync(path.join(work, "downloads-"));
+    const page = await openView(browser, `${server.url}index.html?paint=3&size=320x200`);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+    await page.click("#save-tga");
+    await page.click("#save-png");
+    const saved = (name) => path.join(downloads, name);
+    for (let i = 0; i < 400 && !(fs.existsSync(saved("car.tga")) && fs.existsSync(saved("car.png"))); ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    polysnapPicture("car.3sh", 3, 320, 200);
+    expect(fs.existsSync(saved("car.tga")), "no car.tga downloaded");
+    expect(Buffer.compare(fs.readFileSync(saved("car.tga")), fs.readFileSync(path.join(work, "car.tga"))) === 0,
+      "the TGA differs from polysnap's file");
+    expect(fs.existsSync(saved("car.png")) && fs.readFileSync(saved("car.png")).subarray(1, 4).toString() === "PNG",
+      "no PNG downloaded");
+    await page.close();
+  }],
+
+  ["bad input ends in a plain message on the page, and the last car stays", async () => {
+    const reference = polysnapPicture("car.3sh", 1, 320, 200);
+    for (const [file, want] of [[notArchive, /notes\.3sh: not a shape archive/], [noCar, /no "car1"/]]) {
+      const page = await openView(browser, `${server.url}index.html`);
+      const before = await draws(page);
+      await (await page.$("#pick")).uploadFile(file);
+      await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+      const text = await errorText(page);
+      expect(want.test(text), `${path.basename(file)}: error line "${text}"`);
+      const back = await canvasPixels(page, before);
+      expect(comparePixels(back, reference, false) === "", "the shipped car did not come back");
+      await page.close();
+    }
+    for (const [query, want] of [["size=32767x32767", /cannot create a 32767 x 32767 picture \(out of memory\)/],
+      ["size=0x10", /bad size/], ["paint=x", /bad paint/]]) {
+      const page = await openView(browser, `${server.url}index.html?${query}`);
+      const text = await errorText(page);
+      expect(want.test(text), `${query}: error line "${text}"`);
+      expect(page.problems.length === 0, `${query}: script errors ${page.problems}`);
+      await page.close();
+    }
+  }],
+]);
+
+await close();
+await server.close();
+fs.rmSync(work, { recursive: true, force: true });
+process.exit(ok ? 0 : 1);

@@ -1,0 +1,146 @@
+// The race view in headless Chromium against polyscene's own pictures.
+//   node race_view_test.mjs <directory of polyscene> [screenshot directory]
+import fs from "node:fs";
+import path from "node:path";
+import {
+  canvasPixels, comparePixels, errorText, expect, openView, readTga, runCases, runNative, scratchDir, sourceDir,
+  startBrowser, startServer,
+} from "./harness.mjs";
+import { zipBytes } from "./fixtures.mjs";
+
+const [binDir, screenshots] = process.argv.slice(2).map((p) => path.resolve(p));
+const work = scratchDir();
+const raceDir = path.join(work, "race");
+fs.cpSync(path.join(sourceDir, "examples/race"), raceDir, { recursive: true });
+const libraries = ["scenery1.lib", "scenery2.lib"];
+let pictures = 0;
+const polyscene = (options) => {
+  const out = `scene${++pictures}.tga`;
+  runNative(path.join(binDir, "polyscene"), [...options, "-o", out, "race1", ...libraries], raceDir);
+  return readTga(path.join(raceDir, out));
+};
+const lastFrame = Math.floor((fs.statSync(path.join(raceDir, "race1/ALPHA.BIN")).size - 3) / 1120);
+
+// The panel's seek rule: (x - 24) / scale rounded half to even, at most the
+// last frame, with scale = (W - 48) / last frame.
+function seekFrame(x, width, last) {
+  const v = (x - 24) / ((width - 48) / last);
+  const f = Math.floor(v);
+  const rounded = v - f > 0.5 || (v - f === 0.5 && f % 2 !== 0) ? f + 1 : f;
+  return Math.min(rounded, last);
+}
+
+const server = await startServer();
+const { browser, close } = await startBrowser();
+const same = async (page, options, drawsAbove = -1) => {
+  const shown = await canvasPixels(page, drawsAbove);
+  const diff = comparePixels(shown, polyscene(options), true);
+  expect(diff === "", `against polyscene ${options.join(" ")}: ${diff}`);
+  return shown;
+};
+const raceFiles = (skip) =>
+  fs.readdirSync(raceDir, { recursive: true })
+    .filter((f) => !f.endsWith(".tga") && fs.statSync(path.join(raceDir, f)).isFile() && !skip.test(f))
+    .map((f) => ({ path: "myrace/" + f, bytes: fs.readFileSync(path.join(raceDir, f)) }));
+
+const ok = await runCases([
+  ["a paused view equals polyscene's picture at the same frame, camera and size", async () => {
+    for (const [query, options] of [
+      ["frame=30&follow=1&paused=1", ["--frame", "30", "--follow", "1"]],
+      ["frame=60&follow=2&view=3&size=320x240&paused=1", ["--frame", "60", "--follow", "2", "--view", "3", "--size", "320x240"]],
+      ["frame=12&camera=7,1,4.5,-0.75,-0.35&panel=0&paused=1", ["--frame", "12", "--camera", "7,1,4.5,-0.75,-0.35", "--no-panel"]],
+    ]) {
+      const page = await openView(browser, `${server.url}race.html?${query}`);
+      const shown = await same(page, options);
+      expect(shown.frame === Number(options[1]), `${query}: data-frame ${shown.frame}`);
+      await page.close();
+    }
+    if (screenshots) {
+      const page = await openView(browser, `${server.url}race.html?frame=60&follow=1&paused=1`);
+      await page.setViewport({ width: 1000, height: 760 });
+      await canvasPixels(page);
+      await page.screenshot({ path: path.join(screenshots, "web_race_view.png") });
+      await page.close();
+    }
+  }],
+
+  ["a click on the seek bar shows the frame the panel's rule gives, cars and knob together", async () => {
+    const page = await openView(browser, `${server.url}race.html?frame=30&follow=1&paused=1`);
+    const before = await canvasPixels(page);
+    const box = await (await page.$("#view")).boundingBox();
+    for (const x of [100, 371, 24, 616]) {
+      const want = seekFrame(x, 640, lastFrame);
+      const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
+      await page.mouse.click(box.x + x + 0.5, box.y + 24 + 0.5);
+      await page.waitForFunction((f) => document.getElementById("view").dataset.frame === String(f), { timeout: 5000 }, want);
+      await page.mouse.move(box.x + x + 0.5, box.y + 300);
+      await same(page, ["--frame", String(want), "--follow", "1"], draws);
+    }
+    expect(before.frame === 30, `started at ${before.frame}`);
+    await page.close();
+  }],
+
+  ["polyview's keys: frames, views, players and the free camera", async () => {
+    const page = await openView(browser, `${server.url}race.html?frame=30&follow=1&paused=1`);
+    await page.focus("#view");
+    const frameAfter = async (key, want) => {
+      await page.keyboard.press(key);
+      await page.waitForFunction((f) => document.getElementById("view").dataset.frame === String(f), { timeout: 5000 }, want);
+    };
+    await frameAfter("ArrowRight", 31);
+    await frameAfter("ArrowLeft", 30);
+    await frameAfter("End", lastFrame);
+    await frameAfter("Home", 0);
+    await frameAfter("PageUp", Math.min(200, lastFrame));
+    await frameAfter("PageDown", 0);
+    await frameAfter("ArrowRight", 1);
+    const redrawnAfter = async (key) => {
+      const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
+      await page.keyboard.press(key);
+      await page.waitForFunction((d) => Number(document.getElementById("view").dataset.draws) > d, {}, draws);
+    };
+    await redrawnAfter("F3");
+    await redrawnAfter("Tab");
+    await same(page, ["--frame", "1", "--view", "3", "--follow", "2"]);
+    expect(await page.evaluate(() => document.activeElement.id) === "view", "Tab moved the focus off the canvas");
+    const following = await canvasPixels(page);
+    await redrawnAfter("F5");
+    await redrawnAfter("w");
+    const free = await canvasPixels(page);
+    expect(free.data.some((v, i) => v !== following.data[i]), "the free camera did not move");
+    await page.close();
+  }],
+
+  ["playing follows the wall clock: about 20 frames a second", async () => {
+    const page = await openView(browser, `${server.url}race.html?frame=0&follow=1`);
+    const start = Date.now();
+    await new Promise((r) => setTimeout(r, 1000));
+    const frame = await page.$eval("#view", (c) => Number(c.dataset.frame));
+    const seconds = (Date.now() - start) / 1000;
+    expect(frame >= 10 * seconds && frame <= 40 * seconds, `frame ${frame} after ${seconds} s`);
+    await page.close();
+  }],
+
+  ["a race picked as a zip plays; one without a track says so on the page", async () => {
+    const full = path.join(work, "myrace.zip");
+    fs.writeFileSync(full, zipBytes(raceFiles(/^$/)));
+    const noTrack = path.join(work, "notrack.zip");
+    fs.writeFileSync(noTrack, zipBytes(raceFiles(/\.trk$/i)));
+    const page = await openView(browser, `${server.url}race.html?frame=30&follow=2&paused=1`);
+    const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    await (await page.$("#pick-zip")).uploadFile(full);
+    await same(page, ["--frame", "0", "--follow", "2"], draws);
+    expect(await errorText(page) === "", `error line: ${await errorText(page)}`);
+    await (await page.$("#pick-zip")).uploadFile(noTrack);
+    await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+    const text = await errorText(page);
+    expect(/no track/.test(text), `error line "${text}"`);
+    expect(page.problems.length === 0, `script errors ${page.problems}`);
+    await page.close();
+  }],
+]);
+
+await close();
+await server.close();
+fs.rmSync(work, { recursive: true, force: true });
+process.exit(ok ? 0 : 1);

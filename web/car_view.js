@@ -1,0 +1,193 @@
+// The car view: polysnap's picture of a car archive, its paint jobs and
+// sizes, and a turntable (drag turns the car, the wheel moves the camera).
+"use strict";
+
+(async () => {
+  const canvas = document.getElementById("view");
+  const paintJobs = document.getElementById("paint-jobs");
+  const sizeChoice = document.getElementById("size");
+  const kTurnPerPixel = 0.01;
+  const kZoomPerWheelUnit = 0.0015;
+  const kNearest = 0.25;
+  const kFarthest = 8;
+
+  let engine;
+  const state = {
+    archive: null, // {name, bytes}
+    materials: null, // bytes of defmat.txt
+    paint: 1,
+    size: { width: 320, height: 200 },
+    yaw: 0,
+    distance: 1,
+    turned: false,
+  };
+
+  const baseName = (path) => path.split("/").pop();
+  // polysnap's output name: cut after the last "." and add the extension.
+  const pictureName = (ext) => {
+    const name = state.archive ? state.archive.name : "car.3sh";
+    const dot = name.lastIndexOf(".");
+    return (dot >= 0 ? name.slice(0, dot + 1) : name + ".") + ext;
+  };
+
+  function syncControls() {
+    const jobs = Math.max(1, engine.carPaintJobs());
+    if (paintJobs.childElementCount !== jobs) {
+      paintJobs.replaceChildren();
+      for (let p = 1; p <= jobs; ++p) {
+        const button = document.createElement("button");
+        button.type = "button";
+        button.textContent = String(p);
+        button.title = "Paint job " + p;
+        button.addEventListener("click", () => {
+          state.paint = p;
+          draw(true);
+        });
+        paintJobs.appendChild(button);
+      }
+    }
+    for (const button of paintJobs.children) {
+      button.setAttribute("aria-pressed", String(Number(button.textContent) === state.paint));
+    }
+    const sizeText = `${state.size.width}x${state.size.height}`;
+    if (![...sizeChoice.options].some((o) => o.value === sizeText)) sizeChoice.add(new Option(sizeText));
+    sizeChoice.value = sizeText;
+    const params = Page.settings();
+    params.set("paint", String(state.paint));
+    params.set("size", sizeText);
+    Page.setAddress(params);
+  }
+
+  // Loads the archive and the materials into a fresh folder and runs the
+  // render job there; `reload` also when only the paint job or size changed.
+  let folder = null;
+  function draw(reload) {
+    Page.pending(canvas);
+    if (reload || folder === null) {
+      const files = [{ path: state.archive.name, bytes: state.archive.bytes }];
+      if (state.materials) files.push({ path: "defmat.txt", bytes: state.materials });
+      folder = Page.writeFiles(engine, files, "car");
+      engine.FS.chdir(folder);
+      if (engine.carRender(state.archive.name, state.paint, state.size.width, state.size.height) !== 0) {
+        throw new Error(`${state.archive.name}: ${engine.message()}`);
+      }
+    }
+    if (state.turned && engine.carTurn(state.yaw, state.distance) !== 0) throw new Error(engine.message());
+    Page.present(engine, canvas, false, 0);
+    syncControls();
+  }
+
+  // On failure the error stays on the page and the last good car comes back.
+  function attempt(change) {
+    const saved = { ...state };
+    try {
+      change();
+      draw(true);
+      Page.clearError();
+    } catch (e) {
+      Page.showError(e.message);
+      Object.assign(state, saved);
+      try {
+        if (state.archive) draw(true);
+      } catch (_) {
+        // the shipped car itself failed: nothing else to show
+      }
+    }
+  }
+
+  async function openFiles(files) {
+    const contents = await Page.fileContents(files);
+    const materials = contents.find((f) => baseName(f.path).toLowerCase() === "defmat.txt");
+    const archive = contents.find((f) => f !== materials);
+    if (!archive && !materials) throw new Error("nothing to open");
+    attempt(() => {
+      if (archive) state.archive = { name: baseName(archive.path), bytes: archive.bytes };
+      if (materials) state.materials = materials.bytes;
+      state.paint = 1;
+      state.turned = false;
+    });
+  }
+
+  let turnQueued = false;
+  function turnSoon() {
+    state.turned = true;
+    if (turnQueued) return;
+    turnQueued = true;
+    Page.pending(canvas);
+    requestAnimationFrame(() => {
+      turnQueued = false;
+      try {
+        draw(false);
+      } catch (e) {
+        Page.showError(e.message);
+      }
+    });
+  }
+
+  try {
+    const params = Page.settings();
+    state.paint = Page.intSetting(params, "paint", 1, 1, 255);
+    state.size = Page.parseSize(params.get("size") || "320x200");
+    const carUrl = params.get("car") || "examples/car.3sh";
+    if (/^[a-z]+:|^\/\//i.test(carUrl)) throw new Error("car= names an archive on this site, not another");
+    engine = await Page.startEngine();
+    state.yaw = engine.carDefaultYaw();
+    const folderUrl = carUrl.slice(0, carUrl.lastIndexOf("/") + 1);
+    const [bytes, materials] = await Promise.all([
+      Page.fetchBytes(carUrl),
+      Page.fetchBytes(folderUrl + "defmat.txt").catch(() => Page.fetchBytes("examples/defmat.txt")),
+    ]);
+    state.archive = { name: baseName(carUrl), bytes };
+    state.materials = materials;
+    draw(true);
+  } catch (e) {
+    Page.showError(e.message);
+    if (!engine) return;
+  }
+
+  sizeChoice.addEventListener("change", () => attempt(() => (state.size = Page.parseSize(sizeChoice.value))));
+  document.getElementById("reset").addEventListener("click", () => {
+    state.yaw = engine.carDefaultYaw();
+    state.distance = 1;
+    state.turned = false;
+    attempt(() => {});
+  });
+  document.getElementById("save-png").addEventListener("click", () => Page.savePng(canvas, pictureName("png")));
+  document.getElementById("save-tga").addEventListener("click", () => {
+    try {
+      Page.saveTga(engine, pictureName("tga"));
+    } catch (e) {
+      Page.showError(e.message);
+    }
+  });
+  const pick = document.getElementById("pick");
+  pick.addEventListener("change", () => {
+    openFiles(Page.pickedFiles(pick.files)).catch((e) => Page.showError(e.message));
+    pick.value = "";
+  });
+  Page.onDrop((files) => openFiles(files).catch((e) => Page.showError(e.message)));
+
+  let dragX = null;
+  canvas.addEventListener("pointerdown", (event) => {
+    dragX = event.clientX;
+    canvas.setPointerCapture(event.pointerId);
+  });
+  canvas.addEventListener("pointermove", (event) => {
+    if (dragX === null) return;
+    state.yaw += (event.clientX - dragX) * kTurnPerPixel;
+    dragX = event.clientX;
+    turnSoon();
+  });
+  const endDrag = () => (dragX = null);
+  canvas.addEventListener("pointerup", endDrag);
+  canvas.addEventListener("pointercancel", endDrag);
+  canvas.addEventListener(
+    "wheel",
+    (event) => {
+      event.preventDefault();
+      state.distance = Math.min(kFarthest, Math.max(kNearest, state.distance * Math.exp(event.deltaY * kZoomPerWheelUnit)));
+      turnSoon();
+    },
+    { passive: false },
+  );
+})();

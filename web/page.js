@@ -1,0 +1,252 @@
+// What both views share: starting the engine, the error line, the address
+// settings, putting the engine's picture on the canvas, downloads, and
+// reading what a user picks or drops (files, folders, zips).
+"use strict";
+
+const Page = (() => {
+  const errorLine = () => document.getElementById("error");
+
+  function showError(text) {
+    const line = errorLine();
+    line.textContent = text;
+    line.hidden = false;
+  }
+
+  function clearError() {
+    const line = errorLine();
+    line.textContent = "";
+    line.hidden = true;
+  }
+
+  // The engine's entry points by name, with the module kept for its file
+  // system and memory. A fault inside it ends in the error line too.
+  async function startEngine() {
+    const module = await createPolysnap({
+      onAbort: (what) => showError("The engine stopped: " + what + ". Reload the page."),
+      print: () => {},
+      printErr: () => {},
+    });
+    const c = (name, result, args) => module.cwrap(name, result, args);
+    return {
+      module,
+      FS: module.FS,
+      message: c("web_message", "string", []),
+      carRender: c("web_car_render", "number", ["string", "number", "number", "number"]),
+      carPaintJobs: c("web_car_paint_jobs", "number", []),
+      carDefaultYaw: c("web_car_default_yaw", "number", []),
+      carTurn: c("web_car_turn", "number", ["number", "number"]),
+      raceLoad: c("web_race_load", "number", ["string", "string"]),
+      raceLastFrame: c("web_race_last_frame", "number", []),
+      racePlayers: c("web_race_players", "number", []),
+      raceOpen: c("web_race_open", "number", ["number", "number"]),
+      raceDraw: c("web_race_draw", "number", Array(12).fill("number")),
+      cameraField: c("web_camera_field", "number", ["number"]),
+      pictureRgba: c("web_picture_rgba", "number", ["number"]),
+      pictureWidth: c("web_picture_width", "number", []),
+      pictureHeight: c("web_picture_height", "number", []),
+      saveTga: c("web_save_tga", "number", ["string"]),
+    };
+  }
+
+  const settings = () => new URLSearchParams(window.location.search);
+
+  function intSetting(params, name, fallback, min, max) {
+    if (!params.has(name)) return fallback;
+    const text = params.get(name);
+    const value = Number(text);
+    if (!/^[+-]?\d+$/.test(text) || value < min || value > max) {
+      throw new Error(`bad ${name} in the address (want ${min} to ${max}): ${text}`);
+    }
+    return value;
+  }
+
+  // "WxH", 1 to 32767 each, as the commands take it.
+  function parseSize(text) {
+    const m = /^(\d+)x(\d+)$/.exec(text || "");
+    const w = m ? Number(m[1]) : 0;
+    const h = m ? Number(m[2]) : 0;
+    if (w < 1 || h < 1 || w > 32767 || h > 32767) throw new Error(`bad size (want WxH, 1 to 32767 each): ${text}`);
+    return { width: w, height: h };
+  }
+
+  function setAddress(params) {
+    const query = params.toString();
+    window.history.replaceState(null, "", query ? "?" + query : window.location.pathname);
+  }
+
+  // The engine's last picture onto the canvas at 1:1, straight from its
+  // memory. data-frame says which replay frame is shown; data-draws counts.
+  function present(engine, canvas, opaque, frame) {
+    const pointer = engine.pictureRgba(opaque ? 1 : 0);
+    if (!pointer) throw new Error(engine.message() || "no picture to show");
+    const w = engine.pictureWidth();
+    const h = engine.pictureHeight();
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    const pixels = new Uint8ClampedArray(engine.module.HEAPU8.buffer, pointer, w * h * 4);
+    canvas.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0);
+    canvas.dataset.frame = String(frame);
+    canvas.dataset.draws = String(Number(canvas.dataset.draws || 0) + 1);
+  }
+
+  function pending(canvas) {
+    delete canvas.dataset.frame;
+  }
+
+  function download(name, blob) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  function savePng(canvas, name) {
+    canvas.toBlob((blob) => download(name, blob), "image/png");
+  }
+
+  // Through the engine's own TGA writer, as the commands write it.
+  function saveTga(engine, name) {
+    const path = "/picture.tga";
+    if (engine.saveTga(path) !== 0) throw new Error("cannot write the TGA picture: " + engine.message());
+    const bytes = engine.FS.readFile(path);
+    engine.FS.unlink(path);
+    download(name, new Blob([bytes], { type: "image/x-tga" }));
+  }
+
+  // Writes {path, bytes} entries under a fresh folder of the engine's file
+  // system and returns that folder.
+  let folders = 0;
+  function writeFiles(engine, entries, prefix) {
+    const root = `/${prefix}${++folders}`;
+    engine.FS.mkdir(root);
+    for (const { path, bytes } of entries) {
+      const parts = path.split("/").filter((p) => p !== "" && p !== "." && p !== "..");
+      let dir = root;
+      for (const part of parts.slice(0, -1)) {
+        dir += "/" + part;
+        if (!engine.FS.analyzePath(dir).exists) engine.FS.mkdir(dir);
+      }
+      if (parts.length > 0) engine.FS.writeFile(dir + "/" + parts[parts.length - 1], bytes);
+    }
+    return root;
+  }
+
+  // Zip archives, read here so nothing is uploaded: stored and deflated
+  // entries, found through the central directory.
+  async function readZip(buffer) {
+    const data = new DataView(buffer);
+    const bytes = new Uint8Array(buffer);
+    let end = -1;
+    for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 65557); --i) {
+      if (data.getUint32(i, true) === 0x06054b50) {
+        end = i;
+        break;
+      }
+    }
+    if (end < 0) throw new Error("not a zip file");
+    const count = data.getUint16(end + 10, true);
+    let at = data.getUint32(end + 16, true);
+    const entries = [];
+    const names = new TextDecoder();
+    for (let k = 0; k < count; ++k) {
+      if (at + 46 > bytes.length || data.getUint32(at, true) !== 0x02014b50) throw new Error("damaged zip file");
+      const method = data.getUint16(at + 10, true);
+      const packed = data.getUint32(at + 20, true);
+      const nameLength = data.getUint16(at + 28, true);
+      const extra = data.getUint16(at + 30, true);
+      const comment = data.getUint16(at + 32, true);
+      const local = data.getUint32(at + 42, true);
+      const name = names.decode(bytes.subarray(at + 46, at + 46 + nameLength));
+      at += 46 + nameLength + extra + comment;
+      if (name.endsWith("/")) continue;
+      if (local + 30 > bytes.length || data.getUint32(local, true) !== 0x04034b50) throw new Error("damaged zip file");
+      const start = local + 30 + data.getUint16(local + 26, true) + data.getUint16(local + 28, true);
+      if (start + packed > bytes.length) throw new Error("damaged zip file");
+      const raw = bytes.subarray(start, start + packed);
+      let content;
+      if (method === 0) {
+        content = raw.slice();
+      } else if (method === 8) {
+        const stream = new Blob([raw]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+        content = new Uint8Array(await new Response(stream).arrayBuffer());
+      } else {
+        throw new Error(`zip entry ${name} uses a method this page cannot read`);
+      }
+      entries.push({ path: name, bytes: content });
+    }
+    return entries;
+  }
+
+  // Files from a file input (with their folder paths when a folder was
+  // picked) or a drop (folders walked), as {path, file}.
+  function pickedFiles(fileList) {
+    return Array.from(fileList, (file) => ({ path: file.webkitRelativePath || file.name, file }));
+  }
+
+  async function droppedFiles(transfer) {
+    const entries = Array.from(transfer.items || [])
+      .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+      .filter(Boolean);
+    if (entries.length === 0) return pickedFiles(transfer.files);
+    const out = [];
+    const walk = async (entry, prefix) => {
+      if (entry.isFile) {
+        const file = await new Promise((ok, fail) => entry.file(ok, fail));
+        out.push({ path: prefix + entry.name, file });
+      } else if (entry.isDirectory) {
+        const reader = entry.createReader();
+        for (;;) {
+          const batch = await new Promise((ok, fail) => reader.readEntries(ok, fail));
+          if (batch.length === 0) break;
+          for (const child of batch) await walk(child, prefix + entry.name + "/");
+        }
+      }
+    };
+    for (const entry of entries) await walk(entry, "");
+    return out;
+  }
+
+  // Picked or dropped files as {path, bytes}, every zip among them opened.
+  async function fileContents(files) {
+    const out = [];
+    for (const { path, file } of files) {
+      const buffer = await file.arrayBuffer();
+      if (/\.zip$/i.test(path)) {
+        for (const entry of await readZip(buffer)) out.push(entry);
+      } else {
+        out.push({ path, bytes: new Uint8Array(buffer) });
+      }
+    }
+    return out;
+  }
+
+  // A drop zone over the whole page.
+  function onDrop(handler) {
+    window.addEventListener("dragover", (event) => {
+      event.preventDefault();
+      document.body.classList.add("dropping");
+    });
+    window.addEventListener("dragleave", () => document.body.classList.remove("dropping"));
+    window.addEventListener("drop", (event) => {
+      event.preventDefault();
+      document.body.classList.remove("dropping");
+      droppedFiles(event.dataTransfer).then(handler, (e) => showError(e.message));
+    });
+  }
+
+  async function fetchBytes(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`cannot load ${url} (${response.status})`);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  return {
+    showError, clearError, startEngine, settings, intSetting, parseSize, setAddress, present, pending,
+    savePng, saveTga, writeFiles, fileContents, pickedFiles, onDrop, fetchBytes,
+  };
+})();

@@ -1,0 +1,287 @@
+// The race view: a race replay played on the wall clock (20 replay frames a
+// second), drawn by the engine with its panel, with polyview's keys and the
+// panel's seek bar under the mouse.
+"use strict";
+
+(async () => {
+  const canvas = document.getElementById("view");
+  const status = document.getElementById("status");
+  const kFramesPerSecond = 20;
+  const kJumpFrames = 10 * kFramesPerSecond;
+  const kSlowest = 0.25;
+  const kFastest = 8;
+  const kMoveStep = 0.1; // free camera, per key press
+  const kTurnPerPixel = 0.005; // free camera, right-button drag
+  const kLeftButton = 1;
+  const kRightButton = 2;
+
+  let engine;
+  const view = {
+    size: { width: 640, height: 480 },
+    frame: 0,
+    lastFrame: 0,
+    players: 0,
+    playing: true,
+    speed: 1,
+    clockFrame: 0,
+    clockStart: 0,
+    follow: 1, // 0: free camera
+    lookFrom: 1, // the following view, 1 or 3
+    followed: 1,
+    camera: null, // {x, y, z, yaw, pitch} of the free view
+    panel: true,
+    mouse: { x: -1, y: -1, buttons: 0 },
+    latched: false, // a press not yet seen by the panel
+    dirty: true,
+    name: "race",
+  };
+
+  const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+
+  function restartClock(frame) {
+    view.frame = clamp(frame, 0, view.lastFrame);
+    view.clockFrame = view.frame;
+    view.clockStart = performance.now();
+    view.dirty = true;
+  }
+
+  function showStatus() {
+    const mode = view.follow ? `following player ${view.follow}, view ${view.lookFrom}` : "free view";
+    status.textContent = `${view.playing ? "playing" : "paused"} at ${view.speed}x, ${mode}`;
+  }
+
+  // One picture: the cars at the frame, the camera, the scene, the panel
+  // with the mouse (a latched press counts as held for this one call).
+  function draw(frame) {
+    const buttons = view.mouse.buttons | (view.latched ? kLeftButton : 0);
+    view.latched = false;
+    const c = view.camera || { x: 0, y: 0, z: 0, yaw: 0, pitch: 0 };
+    const shown = engine.raceDraw(frame, view.follow, view.lookFrom, c.x, c.y, c.z, c.yaw, c.pitch,
+      view.panel ? 1 : 0, view.mouse.x, view.mouse.y, buttons);
+    if (shown < 0) throw new Error(engine.message());
+    if (shown !== frame) restartClock(shown);
+    view.frame = shown;
+    Page.present(engine, canvas, true, shown);
+    view.dirty = false;
+  }
+
+  function tick(now) {
+    try {
+      if (view.playing) {
+        const due = view.clockFrame + Math.floor(((now - view.clockStart) * kFramesPerSecond * view.speed) / 1000);
+        if (due >= view.lastFrame) view.playing = false;
+        const frame = Math.min(due, view.lastFrame);
+        if (frame !== view.frame) view.dirty = true;
+        view.frame = frame;
+      }
+      // The panel reads the mouse on every call, so a held button drags.
+      if (view.dirty || view.latched || view.mouse.buttons === kLeftButton) draw(view.frame);
+      showStatus();
+    } catch (e) {
+      Page.showError(e.message);
+    }
+    requestAnimationFrame(tick);
+  }
+
+  function lastCamera() {
+    const f = (i) => engine.cameraField(i);
+    return { x: f(0), y: f(1), z: f(2), yaw: f(3), pitch: f(4) };
+  }
+
+  function followPlayer(p) {
+    if (p < 1 || p > view.players) return;
+    view.followed = p;
+    view.follow = p;
+    view.dirty = true;
+  }
+
+  function moveCamera(forward, right, up) {
+    const c = view.camera;
+    const fx = -Math.sin(c.yaw);
+    const fy = Math.cos(c.yaw);
+    c.x += kMoveStep * (forward * fx + right * fy);
+    c.y += kMoveStep * (forward * fy - right * fx);
+    c.z += kMoveStep * up;
+    view.dirty = true;
+  }
+
+  function onKey(event) {
+    const key = event.key;
+    const free = view.follow === 0;
+    let handled = true;
+    if (key === " ") {
+      if (view.playing) {
+        view.playing = false;
+      } else {
+        restartClock(view.frame >= view.lastFrame ? 0 : view.frame);
+        view.playing = true;
+      }
+    } else if (key === "ArrowLeft") restartClock(view.frame - 1);
+    else if (key === "ArrowRight") restartClock(view.frame + 1);
+    else if (key === "PageUp") restartClock(view.frame + kJumpFrames);
+    else if (key === "PageDown") restartClock(view.frame - kJumpFrames);
+    else if (key === "Home") restartClock(0);
+    else if (key === "End") restartClock(view.lastFrame);
+    else if (key === "+") {
+      view.speed = Math.min(kFastest, view.speed * 2);
+      restartClock(view.frame);
+    } else if (key === "-") {
+      view.speed = Math.max(kSlowest, view.speed / 2);
+      restartClock(view.frame);
+    } else if (key === "F1" || key === "F3") {
+      view.lookFrom = key === "F1" ? 1 : 3;
+      followPlayer(view.followed);
+    } else if (key === "F5") {
+      if (!free) view.camera = lastCamera();
+      view.follow = 0;
+      view.dirty = true;
+    } else if (key === "Tab") {
+      const n = view.players;
+      followPlayer(((view.followed - 1 + (event.shiftKey ? n - 1 : 1)) % n) + 1);
+    } else if (/^[1-9]$/.test(key)) followPlayer(Number(key));
+    else if (free && /^[wsadqe]$/i.test(key)) {
+      const k = key.toLowerCase();
+      moveCamera(k === "w" ? 1 : k === "s" ? -1 : 0, k === "d" ? 1 : k === "a" ? -1 : 0, k === "e" ? 1 : k === "q" ? -1 : 0);
+    } else handled = false;
+    if (handled) event.preventDefault();
+  }
+
+  // The mouse in the engine's display-page pixels, not the page's.
+  function pagePosition(event) {
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: Math.floor(((event.clientX - box.left) * canvas.width) / box.width),
+      y: Math.floor(((event.clientY - box.top) * canvas.height) / box.height),
+    };
+  }
+
+  let turnFrom = null;
+  function onMouse(event) {
+    const at = pagePosition(event);
+    view.mouse = { x: at.x, y: at.y, buttons: event.buttons & 7 };
+    if (event.type === "mousedown") {
+      canvas.focus();
+      event.preventDefault();
+      if (event.button === 0) view.latched = true;
+      if (event.button === 2) turnFrom = at;
+    }
+    if (event.type === "mouseup" && event.button === 2) turnFrom = null;
+    if (event.type === "mousemove" && turnFrom && view.follow === 0 && event.buttons & kRightButton) {
+      view.camera.yaw -= (at.x - turnFrom.x) * kTurnPerPixel;
+      view.camera.pitch -= (at.y - turnFrom.y) * kTurnPerPixel;
+      turnFrom = at;
+      view.dirty = true;
+    }
+  }
+
+  // Files of a race: the race directory is the folder of the replay files
+  // (or of the track), the libraries are the ".lib" files beside it, loaded
+  // in the order of their names.
+  function loadRace(entries) {
+    const files = entries.map((e) => ({ path: e.path.replace(/\\/g, "/").replace(/^\/+/, ""), bytes: e.bytes }));
+    const folderOf = (p) => p.slice(0, p.lastIndexOf("/") + 1);
+    const byName = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+    const marked = (re) => files.filter((f) => re.test(f.path)).map((f) => folderOf(f.path)).sort(byName);
+    const raceFolder = marked(/\.rpl$/i)[0] ?? marked(/\.trk$/i)[0];
+    if (raceFolder === undefined) throw new Error("no race here: no replay (.rpl) files and no track (.trk)");
+    const inner = raceFolder.replace(/\/$/, "");
+    const base = folderOf(inner);
+    const raceName = inner.slice(base.length) || ".";
+    const libraries = files
+      .filter((f) => folderOf(f.path) === base && /\.lib$/i.test(f.path))
+      .map((f) => f.path.slice(base.length))
+      .sort(byName);
+    Page.pending(canvas);
+    const root = Page.writeFiles(engine, files, "race");
+    engine.FS.chdir(root + "/" + base);
+    if (engine.raceLoad(raceName, libraries.join("\n")) !== 0) throw new Error(engine.message());
+    view.lastFrame = engine.raceLastFrame();
+    view.players = engine.racePlayers();
+    if (engine.raceOpen(view.size.width, view.size.height) !== 0) throw new Error(engine.message());
+    view.name = raceName === "." ? "race" : raceName;
+  }
+
+  async function openFiles(files) {
+    try {
+      loadRace(await Page.fileContents(files));
+      Page.clearError();
+      view.follow = Math.min(view.follow, view.players);
+      view.followed = Math.max(1, Math.min(view.followed, view.players));
+      restartClock(0);
+    } catch (e) {
+      Page.showError(e.message);
+      if (view.players > 0) view.dirty = true;
+    }
+  }
+
+  // Draws n frames back to back, presented as always, and returns the
+  // frames per second: the view's throughput without the display's pace.
+  function benchmark(n) {
+    view.playing = false;
+    const start = performance.now();
+    for (let i = 0; i < n; ++i) draw(i % (view.lastFrame + 1));
+    return (n * 1000) / (performance.now() - start);
+  }
+
+  try {
+    const params = Page.settings();
+    view.size = Page.parseSize(params.get("size") || "640x480");
+    const frame = Page.intSetting(params, "frame", 0, 0, 2147483647);
+    view.followed = Page.intSetting(params, "follow", 1, 0, 50) || 1;
+    view.lookFrom = Page.intSetting(params, "view", 1, 1, 3);
+    if (view.lookFrom === 2) throw new Error("bad view in the address (want 1 or 3): 2");
+    view.follow = params.get("follow") === "0" ? 0 : view.followed;
+    view.playing = params.get("paused") !== "1";
+    view.panel = params.get("panel") !== "0";
+    if (params.has("camera")) {
+      const v = params.get("camera").split(",").map(Number);
+      if (v.length !== 5 || v.some((x) => !Number.isFinite(x))) {
+        throw new Error("bad camera in the address (want X,Y,Z,YAW,PITCH): " + params.get("camera"));
+      }
+      view.camera = { x: v[0], y: v[1], z: v[2], yaw: v[3], pitch: v[4] };
+      view.follow = 0;
+    }
+    engine = await Page.startEngine();
+    const list = new TextDecoder().decode(await Page.fetchBytes("examples/race/files.txt"));
+    const names = list.split("\n").filter(Boolean);
+    const entries = await Promise.all(
+      names.map(async (name) => ({ path: "race/" + name, bytes: await Page.fetchBytes("examples/race/" + name) })),
+    );
+    loadRace(entries);
+    if (view.follow > view.players) throw new Error(`no player ${view.follow} (the race has ${view.players})`);
+    if (view.follow === 0 && view.camera === null) {
+      draw(0); // the default camera, for F5 to start from
+      view.camera = lastCamera();
+    }
+    restartClock(frame);
+    view.frame = Math.min(frame, view.lastFrame);
+  } catch (e) {
+    Page.showError(e.message);
+    if (!engine || view.players === 0) return;
+  }
+
+  canvas.addEventListener("keydown", onKey);
+  for (const type of ["mousedown", "mouseup", "mousemove"]) canvas.addEventListener(type, onMouse);
+  canvas.addEventListener("mouseleave", () => (view.mouse = { x: -1, y: -1, buttons: 0 }));
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  document.getElementById("play").addEventListener("click", () => onKey({ key: " ", preventDefault() {} }));
+  document.getElementById("save-png").addEventListener("click", () => Page.savePng(canvas, `view_${String(view.frame).padStart(5, "0")}.png`));
+  document.getElementById("save-tga").addEventListener("click", () => {
+    try {
+      Page.saveTga(engine, `view_${String(view.frame).padStart(5, "0")}.tga`);
+    } catch (e) {
+      Page.showError(e.message);
+    }
+  });
+  for (const id of ["pick-folder", "pick-zip"]) {
+    const pick = document.getElementById(id);
+    pick.addEventListener("change", () => {
+      openFiles(Page.pickedFiles(pick.files));
+      pick.value = "";
+    });
+  }
+  Page.onDrop(openFiles);
+  window.raceView = { benchmark };
+  canvas.focus();
+  requestAnimationFrame(tick);
+})();

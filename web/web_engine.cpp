@@ -1,0 +1,247 @@
+// What the web page calls: the car view (polysnap's render job, then a
+// turntable) and the race view (polyscene's scene, camera and panel, one
+// frame per call). The page writes its files into the module's in-memory
+// file system and calls these by name; every call reports failure by status,
+// with the reason in web_message(), and never aborts the module on a failed
+// allocation.
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/race_command.h"
+#include "driver/render_job.h"
+#include "geometry/camera.h"
+#include "geometry/frame.h"
+#include "image/tga.h"
+#include "platform/files.h"
+#include "platform/input_file.h"
+#include "platform/mouse.h"
+#include "raster/surface.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+#include "scene/shape_loader.h"
+#include "track/race.h"
+#include "track/race_scene.h"
+#include "view/replay_panel.h"
+
+namespace {
+
+// The display polysnap opens for its render job.
+constexpr int32_t kCarDisplayWidth = 640;
+constexpr int32_t kCarDisplayHeight = 480;
+// Enough of an archive to find its car's paint jobs: a page reads no more.
+constexpr size_t kLargestArchive = size_t{64} << 20;
+
+// The module's file system starts with a umask of 0777, which would make
+// every picture the writer saves unreadable, even to the page.
+const bool g_umask_set = (::umask(022), true);
+
+std::string g_message;
+std::vector<uint8_t> g_rgba;
+Image* g_car_image = nullptr;
+int g_paint_jobs = 0;
+
+int fail(std::string message) {
+  g_message = std::move(message);
+  return 1;
+}
+
+std::string size_text(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// Runs one entry point; a failed allocation anywhere below becomes a message.
+template <typename F>
+int guarded(F&& body) {
+  g_message.clear();
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
+}
+
+void drop_car_image() {
+  if (target_image == g_car_image) target_image = nullptr;
+  image_destroy(g_car_image);
+  g_car_image = nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* web_message() { return g_message.c_str(); }
+
+// polysnap's whole render job on an archive in the file system, with
+// "defmat.txt" from the current directory.
+EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int width, int height) {
+  return guarded([&] {
+    drop_car_image();
+    close_display();
+    std::vector<uint8_t> bytes;
+    if (!read_file_bytes(archive, bytes, kLargestArchive)) return fail("cannot read the car file");
+    g_paint_jobs = car_paint_job_count(bytes);
+    render_width = static_cast<int16_t>(width);
+    render_height = static_cast<int16_t>(height);
+    open_display(kCarDisplayWidth, kCarDisplayHeight, 32, 1, true);
+    const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job));
+    g_car_image = result.image;
+    if (result.car == LoadStatus::no_car_entry) return fail("this archive has no \"car1\" shape");
+    if (result.car != LoadStatus::ok) return fail(std::string("not a shape archive: ") + load_status_text(result.car));
+    if (result.image == nullptr) return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
+    return 0;
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int web_car_paint_jobs() { return g_paint_jobs; }
+
+EMSCRIPTEN_KEEPALIVE double web_car_default_yaw() { return kObjectYaw; }
+
+// The turntable: the object's yaw, and the camera's distance as a multiple of
+// polysnap's. At (default yaw, 1) this is polysnap's picture again.
+EMSCRIPTEN_KEEPALIVE int web_car_turn(double yaw, double distance) {
+  return guarded([&] {
+    if (g_car_image == nullptr) return fail("no car loaded");
+    target_image = g_car_image;
+    objects[1].yaw = yaw;
+    camera.y = kCameraYNumerator / render_width * distance;
+    render_frame();
+    return 0;
+  });
+}
+
+// A race directory and its libraries (newline-separated, in load order), with
+// "stxlat.cfg", "defmat.txt" and the car shapes in the current directory.
+EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* library_list) {
+  return guarded([&] {
+    drop_car_image();
+    std::vector<std::string> libraries;
+    std::string list = library_list;
+    for (size_t start = 0; start < list.size();) {
+      size_t end = list.find('\n', start);
+      if (end == std::string::npos) end = list.size();
+      if (end > start) libraries.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    if (!directory_exists(directory)) return fail("no race directory");
+    if (list_files(native_path(std::string(directory) + "/*.trk")).empty()) return fail("the race has no track (.trk) file");
+    if (libraries.empty()) return fail("the race has no library archive (.lib)");
+    const RaceSceneLoad scene = load_race_scene(directory, libraries);
+    if (!scene.problem.empty()) return fail(scene.problem);
+    if (!scene.missing_car_shapes.empty()) return fail("car shape did not load: " + scene.missing_car_shapes.front());
+    if (player_count < 1) return fail("the race has no players (.rpl files)");
+    load_materials();
+    return 0;
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int web_race_last_frame() { return replay_last_frame; }
+EMSCRIPTEN_KEEPALIVE int web_race_players() { return player_count; }
+
+// The display page the race is drawn on, at the view's size.
+EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
+  return guarded([&] {
+    close_display();
+    render_width = static_cast<int16_t>(width);
+    render_height = static_cast<int16_t>(height);
+    if (open_display(width, height, 32, 1, true) != 0) {
+      return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
+    }
+    target_image = display_page();
+    return 0;
+  });
+}
+
+// One viewer iteration: the cars at `frame`, the camera (following player
+// `follow` in view 1 or 3, or free when follow is 0), the scene, and the
+// panel reading the mouse. When the panel seeks, the cars move to the new
+// frame and the scene is drawn again, so the picture never shows the knob and
+// the cars at different frames. Returns the frame shown, -1 on failure.
+EMSCRIPTEN_KEEPALIVE int web_race_draw(int frame, int follow, int view, double x, double y, double z, double yaw,
+                                       double pitch, int panel, int mouse_x, int mouse_y, int buttons) {
+  int shown = -1;
+  const int status = guarded([&] {
+    if (display_page() == nullptr) return fail("no race view open");
+    RaceOptions options;
+    options.follow = static_cast<int16_t>(follow);
+    options.view = static_cast<int8_t>(view);
+    if (follow == 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
+    set_panel_view(options);
+    auto draw_scene = [&] {
+      place_cars_at_frame();
+      place_race_camera(options);
+      target_image = display_page();
+      render_frame();
+    };
+    replay_frame = frame;
+    draw_scene();
+    if (panel) {
+      set_mouse_state(MouseState{mouse_x, mouse_y, buttons});
+      draw_replay_panel();
+      set_mouse_state(kNoMouse);
+      if (replay_frame != frame) {
+        draw_scene();
+        draw_replay_panel();
+      }
+    }
+    shown = replay_frame;
+    return 0;
+  });
+  return status == 0 ? shown : -1;
+}
+
+// The camera of the last picture: x, y, z, yaw, pitch.
+EMSCRIPTEN_KEEPALIVE double web_camera_field(int i) {
+  const double fields[5] = {camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+  return i >= 0 && i < 5 ? fields[i] : 0.0;
+}
+
+// The picture last drawn (the car's image, or the race's display page) as
+// canvas RGBA bytes; `opaque` sets every alpha to 255, as a window shows it.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture_rgba(int opaque) {
+  ImageInfo info{};
+  if (image_info(target_image, &info) != 0 || info.bytes_per_pixel != 4) return nullptr;
+  try {
+    g_rgba.resize(static_cast<size_t>(info.width) * info.height * 4);
+  } catch (const std::bad_alloc&) {
+    g_message = "out of memory";
+    return nullptr;
+  }
+  uint8_t* out = g_rgba.data();
+  for (int32_t row = 0; row < info.height; ++row) {
+    const uint8_t* in = info.pixels + static_cast<size_t>(row) * info.pitch;
+    for (int32_t col = 0; col < info.width; ++col, in += 4, out += 4) {
+      uint32_t v;
+      std::memcpy(&v, in, 4);
+      out[0] = static_cast<uint8_t>(v >> 16);
+      out[1] = static_cast<uint8_t>(v >> 8);
+      out[2] = static_cast<uint8_t>(v);
+      out[3] = opaque ? 255 : static_cast<uint8_t>(v >> 24);
+    }
+  }
+  return g_rgba.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_picture_width() {
+  ImageInfo info{};
+  return image_info(target_image, &info) == 0 ? info.width : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_picture_height() {
+  ImageInfo info{};
+  return image_info(target_image, &info) == 0 ? info.height : 0;
+}
+
+// The picture as polysnap's TGA file, written through the project's writer.
+EMSCRIPTEN_KEEPALIVE int web_save_tga(const char* path) {
+  return guarded([&] {
+    tga_save(path, target_image);
+    return tga_status.code == 0 ? 0 : fail(tga_status.message);
+  });
+}
+
+}  // extern "C"
