@@ -207,10 +207,10 @@ case "$case_name" in
   resize)
     start_x
     scene --frame 30 --follow 1 -o start.tga
-    scene --frame 30 --follow 1 --size 400x300 -o expected.tga
+    scene --frame 30 --follow 1 --size 401x299 -o expected.tga
     start_viewer --paused --frame 30
     until_shows start.tga > /dev/null
-    xdotool windowsize "$wid" 400 300
+    xdotool windowsize "$wid" 401 299  # rows padded in the page
     until_shows expected.tga > /dev/null
     ;;
   no_display)
