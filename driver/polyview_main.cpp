@@ -26,8 +26,6 @@ constexpr int32_t kTenSeconds = 10 * kReplayFramesPerSecond;
 constexpr double kFreeStep = 0.25;  // units per key press
 constexpr double kTurnPerPixel = 0.005;  // radians
 constexpr double kSteepestPitch = 1.55;
-constexpr int32_t kLeftButton = 1;
-constexpr int32_t kRightButton = 2;
 
 double now_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

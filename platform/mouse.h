@@ -12,6 +12,11 @@ struct MouseState {
 
 inline constexpr MouseState kNoMouse{-1, -1, -1};
 
+// Button bits.
+inline constexpr int32_t kLeftButton = 1;
+inline constexpr int32_t kRightButton = 2;
+inline constexpr int32_t kMiddleButton = 4;
+
 MouseState read_mouse();
 void set_mouse_state(MouseState state);
 

@@ -9,12 +9,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/input_file.h"
 
 namespace {
 
-constexpr size_t kBufferBytes = size_t{1} << 16;  // fewer, larger writes
+// Fewer, larger writes. The buffer starts small and doubles as it fills: a
+// small picture then needs no more heap than the program already has (growing
+// it and giving it back are two more calls), and a large one still goes out
+// 64 KiB at a time.
+constexpr size_t kFirstBufferBytes = size_t{1} << 14;
+constexpr size_t kBufferBytes = size_t{1} << 16;
 
 // Temporary names the signal handlers remove. Only these fixed buffers are
 // touched from a handler. A slot's buffer is the template mkstemp fills in,
@@ -182,7 +188,11 @@ bool open_temporary(const Target& t, OutputFile& out) {
   // The picture is never readable by more people than the file it replaces,
   // not even for a moment: mkstemp made it 0600.
   if (t.exists) {
-    if (::geteuid() == 0) {
+    // Changing an owner journals the inode; a new file usually has the
+    // owner and group already.
+    struct stat made;
+    if (::geteuid() == 0 &&
+        (::fstat(fd, &made) != 0 || made.st_uid != t.info.st_uid || made.st_gid != t.info.st_gid)) {
       if (::fchown(fd, t.info.st_uid, t.info.st_gid) != 0) {
       }
     }
@@ -190,6 +200,16 @@ bool open_temporary(const Target& t, OutputFile& out) {
   } else {
     ::fchmod(fd, new_file_mode);
   }
+  return true;
+}
+
+bool grow_buffer(OutputFile& out) {
+  if (out.capacity >= kBufferBytes) return false;
+  std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[2 * out.capacity]);
+  if (larger == nullptr) return false;
+  std::memcpy(larger.get(), out.buffer.get(), out.buffered);
+  out.buffer = std::move(larger);
+  out.capacity *= 2;
   return true;
 }
 
@@ -244,7 +264,8 @@ bool open_output(std::string_view name, OutputFile& out) {
     return false;
   }
   if (!(t.stream ? open_stream(t, out) : open_temporary(t, out))) return false;
-  out.buffer.reset(new (std::nothrow) uint8_t[kBufferBytes]);
+  out.capacity = kFirstBufferBytes;
+  out.buffer.reset(new (std::nothrow) uint8_t[out.capacity]);
   if (out.buffer == nullptr) {
     abandon_output(out);
     out.problem = OutputProblem::cannot_create;
@@ -257,13 +278,13 @@ bool write_output(OutputFile& out, const void* bytes, size_t size) {
   if (out.descriptor < 0 || out.problem != OutputProblem::none) return false;
   const auto* from = static_cast<const uint8_t*>(bytes);
   while (size > 0) {
-    const size_t room = kBufferBytes - out.buffered;
+    if (out.buffered == out.capacity && !grow_buffer(out) && !flush_buffer(out)) return false;
+    const size_t room = out.capacity - out.buffered;
     const size_t n = size < room ? size : room;
     std::memcpy(out.buffer.get() + out.buffered, from, n);
     out.buffered += n;
     from += n;
     size -= n;
-    if (out.buffered == kBufferBytes && !flush_buffer(out)) return false;
   }
   return true;
 }

@@ -49,6 +49,7 @@ struct OutputFile {
   std::string target;  // the file that is replaced, links resolved
   std::string temp;
   std::unique_ptr<uint8_t[]> buffer;
+  size_t capacity = 0;
   size_t buffered = 0;
   OutputProblem problem = OutputProblem::none;
 

@@ -28,6 +28,26 @@ i128 ceil_div(i128 p, i128 q) { return (p + q - 1) / q; }
 void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, int64_t major, int64_t minor,
                int64_t s_major, int64_t s_minor, int64_t major_limit, int64_t minor_limit, bool x_major,
                uint16_t style) {
+  const int64_t major_end = major_start + s_major * major;
+  const int64_t minor_end = minor_start + s_minor * minor;
+  if (std::min(major_start, major_end) >= 0 && std::max(major_start, major_end) < major_limit &&
+      std::min(minor_start, minor_end) >= 0 && std::max(minor_start, minor_end) < minor_limit) {
+    // Both ends inside, so is every step between them: the edges of a
+    // triangle on the picture, nearly every line drawn.
+    int64_t a = major_start;
+    int64_t b = minor_start;
+    int64_t e = 2 * minor - major;
+    for (int64_t k = 0; k <= major; ++k) {
+      if (style_bit(style, k)) paint.pixel(x_major ? a : b, x_major ? b : a);
+      if (e >= 0) {
+        b += s_minor;
+        e -= 2 * major;
+      }
+      e += 2 * minor;
+      a += s_major;
+    }
+    return;
+  }
   int64_t k0;
   int64_t k1;
   visible_steps(major_start, s_major, major, major_limit, &k0, &k1);

@@ -331,5 +331,22 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, bytes] : pictures) ok &= write(corpus / "tga_load", name, bytes);
   ok &= write(races, "late_frame", race_dir_input(7, {{"x.rpl", ""}, {"X.bin", frame_file_bytes({{}, {}, {}})}}));
+  // Listed names whose backslashes once became "/" and reached outside.
+  ok &= write(races, "backslash_names",
+              race_dir_input(1, {{"\\..\\..\\outside\\other.trk", track},
+                                 {"\\..\\key.rpl", replay_file_bytes("ABCD", 0)},
+                                 {"\\..\\key.bin", two_frames},
+                                 {"sub\\players.cfg", "\\..\\key.rpl:\nname = Far\n"},
+                                 {"stabcd.3sh", small_car}}));
+  // Car codes that could name a path, and the files they would reach.
+  ok &= write(races, "odd_car_codes",
+              race_dir_input(0, {{"p1.rpl", replay_file_bytes("/../", 0)},
+                                 {"p2.rpl", replay_file_bytes("\\..\\", 1)},
+                                 {"p3.rpl", replay_file_bytes("a\nb\n", 2)},
+                                 {"p4.rpl", replay_file_bytes("\x1b[2J", 3)},
+                                 {"p5.rpl", replay_file_bytes(std::string_view("\0..\0", 4), 4)},
+                                 {".3SH", small_car},
+                                 {"ST\\..\\.3SH", small_car},
+                                 {"players.cfg", "p1.rpl:\nname = Big Red\x1b[2J\n"}}));
   return ok ? 0 : 1;
 }

@@ -76,7 +76,7 @@ void draw_replay_panel() {
   const double scale = has_frames ? static_cast<double>(bar_length) / replay_last_frame : 0.0;
 
   const MouseState mouse = read_mouse();
-  if (has_frames && scale > 0.0 && mouse.buttons == 1 && mouse.y >= kTickTop && mouse.y <= kTickTop + kTickHeight && mouse.x >= kBarStart &&
+  if (has_frames && scale > 0.0 && mouse.buttons == kLeftButton && mouse.y >= kTickTop && mouse.y <= kTickTop + kTickHeight && mouse.x >= kBarStart &&
       mouse.x <= w - kBarStart) {
     const double frame = std::nearbyint(static_cast<double>(mouse.x - kBarStart) / scale);
     replay_frame = frame > replay_last_frame ? replay_last_frame : static_cast<int32_t>(frame);

@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,14 @@ bool invisible_driver_not_chosen(const char* driver) {
     list.remove_prefix(comma + 1);
   }
   return true;
+}
+
+bool wayland_socket_present() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name == nullptr || *name == '\0') return false;
+  if (name[0] == '/') return access(name, F_OK) == 0;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime != nullptr && access((std::string(runtime) + "/" + name).c_str(), F_OK) == 0;
 }
 
 Key key_of(SDL_Keycode code, int8_t* digit) {
@@ -66,9 +75,9 @@ Key key_of(SDL_Keycode code, int8_t* digit) {
 
 int32_t button_bit(uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
+    case SDL_BUTTON_LEFT: return kLeftButton;
+    case SDL_BUTTON_RIGHT: return kRightButton;
+    case SDL_BUTTON_MIDDLE: return kMiddleButton;
     default: return 0;
   }
 }
@@ -124,10 +133,9 @@ WindowEvent translate(const SDL_Event& e) {
 }  // namespace
 
 bool open_window(const char* title, int32_t width, int32_t height, std::string* error) {
-  // Without a Wayland display to try, SDL's Wayland probe only prints its own
+  // Without a Wayland socket to try, SDL's Wayland probe only prints its own
   // complaint; the X server is then the one display there can be.
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && !wayland_socket_present()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // The page is presented through X11's own shared-memory images. SDL would
   // otherwise go through OpenGL, which here means Mesa's software rasteriser
   // drawing what is already drawn.
@@ -135,7 +143,8 @@ bool open_window(const char* title, int32_t width, int32_t height, std::string* 
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     *error = display == nullptr || *display == '\0' ? std::string("no display (DISPLAY is not set)")
-                                                     : std::string("no display: cannot open X display ") + display;
+                                                     : std::string("no display: cannot open X display ") + display +
+                                                           " (" + SDL_GetError() + ")";
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -156,9 +165,13 @@ bool open_window(const char* title, int32_t width, int32_t height, std::string* 
 }
 
 void close_window() {
-  if (g_window != nullptr) SDL_DestroyWindow(g_window);
+  // SDL's wake-up events for its event wait go to the window over a second
+  // X connection. Taken down at exit, the window can be gone before the X
+  // server reads the last of them; Xlib then reports that error while the
+  // connection closes and ends the program with status 1 (about 1 exit in
+  // 10). Leaving SDL up and the connections to close with the process never
+  // reads that error.
   g_window = nullptr;
-  SDL_Quit();
 }
 
 bool present_page(const Image* page) {

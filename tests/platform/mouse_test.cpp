@@ -12,18 +12,18 @@ TEST(PointerBatch, APressIsLatchedForOnePanelCall) {
 
   // Press and release in one batch: one call sees the left button down.
   pointer_moved(&batch, 100, 24);
-  pointer_button(&batch, 1, true);
-  pointer_button(&batch, 1, false);
+  pointer_button(&batch, kLeftButton, true);
+  pointer_button(&batch, kLeftButton, false);
   EXPECT_TRUE(same(end_pointer_batch(&batch), MouseState{100, 24, 1}));
   EXPECT_TRUE(same(end_pointer_batch(&batch), MouseState{100, 24, 0}));
 
   // A held button stays down across batches; other buttons add their bits.
-  pointer_button(&batch, 1, true);
+  pointer_button(&batch, kLeftButton, true);
   EXPECT_EQ(end_pointer_batch(&batch).buttons, 1);
   pointer_moved(&batch, 120, 25);
-  pointer_button(&batch, 2, true);
+  pointer_button(&batch, kRightButton, true);
   EXPECT_TRUE(same(end_pointer_batch(&batch), MouseState{120, 25, 3}));
-  pointer_button(&batch, 1, false);
+  pointer_button(&batch, kLeftButton, false);
   EXPECT_EQ(end_pointer_batch(&batch).buttons, 2);
 }
 

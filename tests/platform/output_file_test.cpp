@@ -218,6 +218,23 @@ TEST_F(OutputFileTest, TerminatingSignalsRemoveTheTemporaryFile) {
   }
 }
 
+// Pieces of every kind of size, across the buffer's growth and its flushes,
+// arrive whole and in order.
+TEST_F(OutputFileTest, PiecesArriveInOrderAcrossBufferGrowthAndFlushes) {
+  std::string expected;
+  OutputFile out;
+  ASSERT_TRUE(open_output(dir + "/out", out));
+  for (const size_t size : {size_t{1}, size_t{16383}, size_t{2}, size_t{40000}, size_t{0}, size_t{70000},
+                            size_t{65536}, size_t{7}, size_t{200000}}) {
+    std::string piece(size, '\0');
+    for (size_t i = 0; i < size; ++i) piece[i] = static_cast<char>((expected.size() + i) * 7 % 251);
+    ASSERT_TRUE(write_output(out, piece.data(), piece.size()));
+    expected += piece;
+  }
+  ASSERT_TRUE(finish_output(out));
+  EXPECT_EQ(contents(dir + "/out"), expected);
+}
+
 TEST_F(OutputFileTest, AbandonedOutputLeavesNothing) {
   write_file(dir + "/out", "old");
   {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "scene/scene_store.h"
@@ -118,6 +120,48 @@ TEST_F(MaterialFile, ReadsDefmatFromTheCurrentDirectory) {
   expect_material(0, 0xFFFF0000, kPatternGlass);
   expect_material(1, 0xFF00FF00, kPatternSolid);
   expect_material(2, 0xFF000000, kPatternSolid);
+}
+
+// The file is read a piece at a time and no line is held: a line of any
+// length, or a line end that falls between two pieces, reads as the same
+// text in memory does.
+TEST_F(MaterialFile, FileReadsAsItsTextDoesWhateverTheLineLengths) {
+  std::string text = "FF0000" + std::string(3 << 20, ' ') + "glass   \n";  // keyword far out
+  text += "00FF00 grate" + std::string(70000, 'x') + "\r";                 // decided early, skipped
+  text += std::string(65536 - text.size() % 65536 - 3, '0') + "12\r\n";     // CR LF across a piece
+  text += "123456789ABC trans\n0000FF";
+  scribble_materials();
+  load_materials_from_text(text);
+  Material from_text[kLoadedMaterials];
+  std::copy(materials, materials + kLoadedMaterials, from_text);
+  EXPECT_EQ(from_text[0].pattern, kPatternGlass);
+  EXPECT_EQ(from_text[1].colour[0], 0xFF00FF00u);
+  EXPECT_EQ(from_text[1].pattern, kPatternSolid);
+  EXPECT_EQ(from_text[2].colour[0], 0xFF000012u);
+  EXPECT_EQ(from_text[3].colour[0], 0xFF789ABCu);  // the low 32 bits, alpha forced
+  EXPECT_EQ(from_text[3].pattern, kPatternSolid);  // the keyword column holds digits
+  EXPECT_EQ(from_text[4].colour[0], 0xFF0000FFu);
+  scribble_materials();
+  ASSERT_TRUE(write_text_file(kMaterialFile, text));
+  load_materials();
+  for (int m = 0; m < kLoadedMaterials; ++m) {
+    EXPECT_EQ(materials[m].colour[0], from_text[m].colour[0]) << m;
+    EXPECT_EQ(materials[m].pattern, from_text[m].pattern) << m;
+  }
+}
+
+TEST_F(MaterialFile, HugeOrUnreadableFilesCostNoMemoryAndDoNotBlock) {
+  ASSERT_TRUE(write_text_file(kMaterialFile, "FF0000 glass\n"));
+  ASSERT_EQ(::truncate(kMaterialFile, int64_t{100} << 30), 0);  // then zeros: one endless line
+  scribble_materials();
+  load_materials();
+  expect_material(0, 0xFFFF0000, kPatternGlass);
+  expect_material(1, 0xFF000000, kPatternSolid);
+  std::filesystem::remove(kMaterialFile);
+  ASSERT_EQ(::mkfifo(kMaterialFile, 0600), 0);  // no writer: a blocking open would wait forever
+  scribble_materials();
+  load_materials();
+  expect_material(0, 0xFF000000, kPatternSolid);
 }
 
 }  // namespace

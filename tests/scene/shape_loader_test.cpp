@@ -13,6 +13,7 @@
 
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/race_builder.h"
 #include "tests/support/shape_tables.h"
 
 namespace {
@@ -316,6 +317,38 @@ TEST_F(ShapeLoader, ReadsTheFileAndReportsOneItCannotOpen) {
   EXPECT_EQ(load_car_shape(file, 3), LoadStatus::ok);
   EXPECT_EQ(primitives[1].front_material, 13);
   std::filesystem::remove_all(dir);
+}
+
+// From a file the loader holds only the directory and one record, never
+// what the file's size claims; what it makes must be what the bytes make.
+TEST_F(ShapeLoader, FileReadsAsItsBytesDoWithoutHoldingTheFile) {
+  const std::string dir = make_scratch_directory("ps_loader_file_");
+  const std::string file = dir + "/car.3sh";
+  const std::vector<uint8_t> full = archive_of_shapes({"wall", "car1"}, {one_triangle(), every_kind()});
+  std::vector<std::vector<uint8_t>> archives;
+  for (size_t length = 0; length <= full.size(); length += 3) archives.emplace_back(full.begin(), full.begin() + static_cast<long>(length));
+  for (int32_t offset : {-10, INT32_MAX, INT32_MIN}) {
+    archives.push_back(full);
+    put_le32(archives.back(), archive_offset_position(2, 2), offset);
+  }
+  for (const std::vector<uint8_t>& bytes : archives) {
+    clear_shape_tables();
+    const LoadStatus from_bytes = load_car_shape_from_bytes(bytes, 2);
+    const ShapeCounters made = shape_counters();
+    const std::vector<Primitive> kept(primitives + 1, primitives + 1 + primitive_count);
+    clear_shape_tables();
+    ASSERT_TRUE(write_bytes_file(file, bytes));
+    ASSERT_EQ(load_car_shape(file, 2), from_bytes) << bytes.size() << " bytes";
+    ASSERT_EQ(shape_counters(), made);
+    ASSERT_TRUE(kept.empty() || std::memcmp(kept.data(), primitives + 1, kept.size() * sizeof(Primitive)) == 0);
+  }
+  // A car followed by a sparse terabyte: read as the car alone.
+  ASSERT_TRUE(write_bytes_file(file, full));
+  ASSERT_EQ(::truncate(file.c_str(), int64_t{1} << 40), 0);
+  clear_shape_tables();
+  EXPECT_EQ(load_car_shape(file, 2), LoadStatus::ok);
+  EXPECT_EQ(shape_count, 1);
+  remove_directory_tree(dir);
 }
 
 }  // namespace

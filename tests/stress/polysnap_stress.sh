@@ -156,6 +156,49 @@ export work polysnap tga_info
 export ASAN_OPTIONS=${ASAN_OPTIONS:-exitcode=86:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:exitcode=87:print_stacktrace=1}
 
+# Inputs and outputs it must refuse at once, whatever the build: status 1,
+# one line saying why, no picture, nothing it was pointed at changed.
+refusals=(
+  "mkfifo in.3sh|in.3sh"
+  "mkdir in.3sh|in.3sh"
+  "truncate -s 100G in.3sh|in.3sh"
+  "cp car.3sh in.3sh && mkfifo in.tga|in.3sh 1 32 20"
+  "cp car.3sh in.3sh && ln -s defmat.txt in.tga|in.3sh 1 32 20"
+  "cp car.3sh in.3sh && ln -s in.3sh in.tga|in.3sh 1 32 20"
+  "cp car.3sh in.3sh && ln -s planted/x in.tga|in.3sh 1 32 20"
+  "cp car.3sh in.3sh && mkdir in.tga|in.3sh 1 32 20"
+  "cp car.3sh in.3sh && echo old > in.tga && ulimit -f 20|in.3sh 1 2048 2048"
+)
+refusal_failures=0
+for r in "${refusals[@]}"; do
+  set_up=${r%%|*} args=${r#*|}
+  dir=$(mktemp -d "$work/refuse.XXXXXX")
+  cp "$work/inputs/example_car.3sh" "$dir/car.3sh"
+  cp "$work/defmat.txt" "$dir/"
+  before=$(sha256sum "$dir/defmat.txt" "$dir/car.3sh")
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$dir" && eval "$set_up" && exec timeout -k 5 30 "$polysnap" $args >out.txt 2>err.txt) || status=$?
+  problem=
+  lines=$(cat "$dir/err.txt" "$dir/out.txt" | grep -c . || true)
+  if [ "$status" != 1 ]; then
+    problem="status $status"
+  elif [ "$lines" != 1 ] || ! grep -qE '^polysnap: |^Could not open file' "$dir/err.txt" "$dir/out.txt"; then
+    problem="not one line saying why: $(cat "$dir/err.txt" "$dir/out.txt" | head -c 200)"
+  elif [ "$before" != "$(sha256sum "$dir/defmat.txt" "$dir/car.3sh")" ]; then
+    problem="an input was changed"
+  elif [ -n "$(find "$dir" -name '.*.??????' -o -name 'planted')" ]; then
+    problem="left a file behind"
+  fi
+  rm -rf "$dir"
+  if [ -n "$problem" ]; then
+    printf 'FAIL polysnap refusal (%s) %s: %s\n' "$set_up" "$args" "$problem" >&2
+    refusal_failures=$((refusal_failures + 1))
+  fi
+done
+echo "polysnap stress: $(( ${#refusals[@]} - refusal_failures )) of ${#refusals[@]} refusals clear"
+[ "$refusal_failures" = 0 ] || exit 1
+
 total=$(wc -l <"$cases")
 echo "polysnap stress: $total runs over the example car and $n corpus files, $jobs at a time"
 results=$work/results

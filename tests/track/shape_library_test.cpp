@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/race_builder.h"
 #include "tests/support/shape_tables.h"
 
 namespace {
@@ -306,6 +308,37 @@ TEST_F(ShapeLibrary, ClonesRefuseAFullStoreOrAMissingSource) {
       }
     }
   }
+}
+
+// From a file the library holds its directory and one record at a time;
+// it loads what the same bytes in memory load, and a file's claimed size
+// costs nothing.
+TEST_F(ShapeLibrary, FileLoadsAsItsBytesDo) {
+  const std::string dir = make_scratch_directory("ps_library_file_");
+  const std::string file = dir + "/lib";
+  const std::vector<uint8_t> full = archive_of_shapes({"a", "b", "c"}, {tagged(1, 3), tagged(2, 1), tagged(3, 2)});
+  std::vector<std::vector<uint8_t>> archives;
+  for (size_t length = 0; length <= full.size(); length += 5) archives.emplace_back(full.begin(), full.begin() + static_cast<long>(length));
+  archives.push_back(full);
+  put_le32(archives.back(), archive_offset_position(3, 2), INT32_MAX);
+  for (const std::vector<uint8_t>& bytes : archives) {
+    clear_shape_tables();
+    const LibraryLoad from_bytes = load_shape_library_from_bytes(bytes, 1);
+    const ShapeCounters made = shape_counters();
+    clear_shape_tables();
+    ASSERT_TRUE(write_bytes_file(file, bytes));
+    const LibraryLoad from_file = load_shape_library(file, 1);
+    ASSERT_EQ(from_file.entries, from_bytes.entries) << bytes.size() << " bytes";
+    ASSERT_EQ(from_file.empty_entries, from_bytes.empty_entries) << bytes.size() << " bytes";
+    ASSERT_EQ(shape_counters(), made) << bytes.size() << " bytes";
+  }
+  ASSERT_TRUE(write_bytes_file(file, full));
+  ASSERT_EQ(::truncate(file.c_str(), int64_t{1} << 40), 0);
+  clear_shape_tables();
+  EXPECT_EQ(load_shape_library(file, 1).entries, 3);
+  ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(load_shape_library(dir + "/fifo", 1).found);
+  remove_directory_tree(dir);
 }
 
 }  // namespace

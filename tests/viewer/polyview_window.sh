@@ -45,6 +45,13 @@ start_x() {
   done
   [ -s display ] || fail "Xvfb did not start: $(cat xvfb.log)"
   export DISPLAY=":$(head -n1 display)"
+  # Under a heavy parallel load a server that has just reported its number
+  # can still refuse the first connection; wait until it answers.
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && return
+    sleep 0.05
+  done
+  fail "Xvfb on $DISPLAY does not answer: $(cat xvfb.log)"
 }
 
 # start_viewer ARGS...: runs polyview on the example race; sets $wid.
@@ -157,6 +164,10 @@ case "$case_name" in
     xdotool key --window "$wid" w w a e
     until_changed free.ppm
     ! cmp -s still.ppm start.ppm || fail "the free camera came back to the start"
+    # Dragging with the right button turns the camera.
+    cp still.ppm moved.ppm
+    xdotool mousemove --window "$wid" 320 300 mousedown 3 mousemove --window "$wid" 360 290 mouseup 3
+    until_changed moved.ppm
     xdotool key --window "$wid" F12
     for _ in $(seq 50); do
       [ -s view_00030.tga ] && break
@@ -203,10 +214,10 @@ case "$case_name" in
   resize)
     start_x
     scene --frame 30 --follow 1 -o start.tga
-    scene --frame 30 --follow 1 --size 400x300 -o expected.tga
+    scene --frame 30 --follow 1 --size 401x299 -o expected.tga
     start_viewer --paused --frame 30
     until_shows start.tga > /dev/null
-    xdotool windowsize "$wid" 400 300
+    xdotool windowsize "$wid" 401 299  # rows padded in the page
     until_shows expected.tga > /dev/null
     ;;
   no_display)
@@ -219,6 +230,19 @@ case "$case_name" in
         fail "without a display '$display': $(cat err.txt)"
       [ ! -s out.txt ] || fail "output without a display"
     done
+    # A Wayland socket that does not answer: SDL then falls back to its
+    # invisible driver and reports success, which is no display either...
+    touch wayland-0
+    status=0
+    env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=wayland-0 \
+      "$bin/polyview" race1 "${libs[@]}" > out.txt 2> err.txt || status=$?
+    [ "$status" = 1 ] && [ "$(cat err.txt)" = "polyview: no display: no X server found (is DISPLAY set?)" ] ||
+      fail "SDL's fallback driver taken for a display: status $status, $(cat err.txt)"
+    # ...unless the user asked for it.
+    env -u DISPLAY SDL_VIDEODRIVER=x11,offscreen "$bin/polyview" --paused race1 "${libs[@]}" 2> err.txt &
+    viewer_pid=$!
+    sleep 1
+    kill -0 "$viewer_pid" 2> /dev/null || fail "the offscreen driver chosen by the user was refused: $(cat err.txt)"
     ;;
   refusals)
     # What polyscene refuses, polyview refuses the same way, before it looks
