@@ -56,7 +56,18 @@ fresh "FIFO with a reader as the output"
 mkfifo car.tga
 cat car.tga > got.tga &
 reader=$!
-expect 0 "" -- "$polysnap" car.3sh 1 32 20
+# cat may open the FIFO after polysnap looks for a reader, which polysnap
+# rightly refuses: try again until the reader is there. Should polysnap never
+# write, one empty open lets cat end instead of waiting for a writer forever.
+for try in $(seq 300); do
+  set +e
+  timeout -k 5 30 "$polysnap" car.3sh 1 32 20 < /dev/null > out.txt 2> err.txt
+  status=$?
+  set -e
+  [ "$status" = 1 ] && [ "$(cat err.txt)" = "polysnap: car.tga: Failed to create image file" ] || break
+  sleep 0.01
+done
+[ "$status" = 0 ] && [ ! -s err.txt ] || { timeout 5 sh -c ': > car.tga' || true; fail "status $status: $(head -c 300 err.txt)"; }
 wait $reader
 [ -p car.tga ] || fail "the FIFO was replaced"
 is_tga got.tga
