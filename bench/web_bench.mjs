@@ -26,7 +26,7 @@ const { browser, close } = await startBrowser();
 const webMs = [];
 for (let i = 0; i < kRuns; ++i) {
   const page = await browser.newPage();
-  await page.goto(`${server.url}bench.html?frames=500`);
+  await page.goto(`${server.url}bench.html?frames=2000`);
   await page.waitForFunction(() => document.getElementById("result").textContent !== "running" ||
     !document.getElementById("error").hidden, { timeout: 60000 });
   const text = await page.$eval("#result", (e) => e.textContent);
