@@ -157,6 +157,10 @@ case "$case_name" in
     xdotool key --window "$wid" w w a e
     until_changed free.ppm
     ! cmp -s still.ppm start.ppm || fail "the free camera came back to the start"
+    # Dragging with the right button turns the camera.
+    cp still.ppm moved.ppm
+    xdotool mousemove --window "$wid" 320 300 mousedown 3 mousemove --window "$wid" 360 290 mouseup 3
+    until_changed moved.ppm
     xdotool key --window "$wid" F12
     for _ in $(seq 50); do
       [ -s view_00030.tga ] && break
@@ -203,10 +207,10 @@ case "$case_name" in
   resize)
     start_x
     scene --frame 30 --follow 1 -o start.tga
-    scene --frame 30 --follow 1 --size 400x300 -o expected.tga
+    scene --frame 30 --follow 1 --size 401x299 -o expected.tga
     start_viewer --paused --frame 30
     until_shows start.tga > /dev/null
-    xdotool windowsize "$wid" 400 300
+    xdotool windowsize "$wid" 401 299  # rows padded in the page
     until_shows expected.tga > /dev/null
     ;;
   no_display)

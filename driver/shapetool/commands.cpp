@@ -1,0 +1,292 @@
+#include "driver/shapetool/commands.h"
+
+#include <set>
+
+#include "driver/render_job.h"
+#include "driver/shapetool/listing.h"
+#include "driver/shapetool/output.h"
+#include "image/convert.h"
+#include "image/tga.h"
+#include "platform/files.h"
+#include "platform/input_file.h"
+#include "raster/surface.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+#include "scene/shape_loader.h"
+
+namespace {
+
+constexpr size_t kMaxArchiveBytes = size_t{64} << 20;
+constexpr size_t kMaxMaterialBytes = size_t{1} << 20;
+constexpr int kIconWidth = 480;
+constexpr int kIconHeight = 320;
+
+int fail(std::FILE* err, const std::string& reason) {
+  std::fprintf(err, "shapetool: %s\n", reason.c_str());
+  return 1;
+}
+
+bool ends_with(const std::string& text, const char* tail) {
+  const std::string t(tail);
+  if (text.size() < t.size()) return false;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - t.size() + i])) != t[i]) return false;
+  return true;
+}
+
+bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
+  if (!read_file_bytes(path, bytes, limit + 1)) {
+    error = path + ": not found or not a regular file";
+    return false;
+  }
+  if (bytes.size() > limit) {
+    error = path + ": larger than " + std::to_string(limit >> 20) + " MiB, refused";
+    return false;
+  }
+  return true;
+}
+
+// An explicit table must exist; the default one may be missing, which
+// leaves every material opaque black as polysnap draws them.
+bool load_table(const std::string& path, std::string& error) {
+  const std::string file = path.empty() ? std::string(kMaterialFile) : path;
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(file, bytes, kMaxMaterialBytes)) {
+    if (!path.empty()) {
+      error = path + ": material table not found or not readable";
+      return false;
+    }
+    bytes.clear();
+  }
+  load_materials_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return true;
+}
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string base_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string mtl_path_for(const std::string& obj_path) {
+  const size_t slash = obj_path.rfind('/');
+  const size_t dot = obj_path.rfind('.');
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? obj_path.substr(0, dot) : obj_path;
+  return stem + ".mtl";
+}
+
+bool format_of(const std::string& path, ModelFormat& format) {
+  if (ends_with(path, ".glb")) format = ModelFormat::glb;
+  else if (ends_with(path, ".gltf")) format = ModelFormat::gltf;
+  else if (ends_with(path, ".obj")) format = ModelFormat::obj;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+int run_list(const std::string& archive_path, bool json, std::FILE* out, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
+  std::vector<uint8_t> archive;
+  std::string error;
+  if (!read_input(archive_path, kMaxArchiveBytes, archive, error)) return fail(err, error);
+  ArchiveDirectory directory;
+  if (!read_archive_directory(archive, directory, error)) return fail(err, archive_path + ": " + error);
+  const std::string text = json ? list_archive_json(archive, directory) : list_archive_text(archive, directory);
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
+    return fail(err, "cannot write the listing");
+  return 0;
+}
+
+bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry, uint8_t paint_job, double scale,
+                  ModelFormat format, const std::string& mtl_name, std::string& model, std::string& mtl,
+                  std::string& error) {
+  ArchiveDirectory directory;
+  if (!read_archive_directory(archive, directory, error)) return false;
+  const int index = find_entry(directory, entry);
+  if (index < 0) {
+    error = "no entry named \"" + escaped(entry) + "\"";
+    return false;
+  }
+  const ArchiveEntryInfo& info = directory.entries[static_cast<size_t>(index)];
+  if (info.start < 0 || info.start >= static_cast<int64_t>(archive.size())) {
+    error = "entry " + printable_name(info.name) + " starts outside the file";
+    return false;
+  }
+  const std::span<const uint8_t> from_start = std::span<const uint8_t>(archive).subspan(static_cast<size_t>(info.start));
+  const ShapeRecordView record = parse_shape_record(from_start);
+  if (!record.complete) {
+    error = "entry " + printable_name(info.name) + ": the shape record is cut short";
+    return false;
+  }
+  EntryExtras extras;
+  extras.header = directory.header;
+  extras.name = info.name;
+  extras.record.assign(from_start.begin(), from_start.begin() + static_cast<std::ptrdiff_t>(record.length));
+  const std::span<const uint8_t> whole = entry_bytes(archive, info);
+  if (whole.size() > record.length) extras.trailing.assign(whole.begin() + static_cast<std::ptrdiff_t>(record.length), whole.end());
+  const ExportMesh mesh = build_export_mesh(record, paint_job);
+  if (format == ModelFormat::obj) {
+    write_obj(mesh, extras, scale, mtl_name, model, mtl);
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+  if (!write_gltf(mesh, extras, scale, format == ModelFormat::glb, bytes, error)) return false;
+  model.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+int run_export(const ExportOptions& o, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
+  ModelFormat format;
+  if (!format_of(o.output, format)) return fail(err, o.output + ": the output must end in .glb, .gltf or .obj");
+  std::vector<uint8_t> archive;
+  std::string error;
+  if (!read_input(o.archive, kMaxArchiveBytes, archive, error)) return fail(err, error);
+  if (!load_table(o.materials, error)) return fail(err, error);
+  const std::string mtl_path = mtl_path_for(o.output);
+  std::string model, mtl;
+  if (!export_entry(archive, o.entry, static_cast<uint8_t>(o.paint_job & 0xFF), o.scale, format, base_of(mtl_path),
+                    model, mtl, error))
+    return fail(err, o.archive + ": " + error);
+  std::vector<OutputBytes> files;
+  if (format == ModelFormat::obj) files.push_back({mtl_path, mtl});
+  files.push_back({o.output, model});
+  if (!write_output_files(files, error)) return fail(err, error);
+  return 0;
+}
+
+bool read_model_bytes(const std::vector<uint8_t>& bytes, ModelFormat format, const std::string& directory,
+                      ReadScene& scene, std::string& error) {
+  if (format == ModelFormat::obj) return read_obj(std::string(bytes.begin(), bytes.end()), directory, scene, error);
+  return read_gltf(bytes, format == ModelFormat::glb, directory, scene, error);
+}
+
+bool import_scene(const ReadScene& scene, const std::string& name, double scale, std::vector<uint8_t>& archive,
+                  std::string& error) {
+  if (scene.objects.empty()) {
+    error = "holds no mesh to import";
+    return false;
+  }
+  if (!name.empty() && scene.objects.size() > 1) {
+    error = "--name needs a model of one object; this one has " + std::to_string(scene.objects.size());
+    return false;
+  }
+  std::vector<NewEntry> entries;
+  std::array<uint8_t, 4> header{};
+  std::set<EntryName> names;
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const ReadObject& o = scene.objects[i];
+    NewEntry entry;
+    if (extras_match(o, scene.materials)) {
+      if (i == 0) header = o.extras->header;
+      entry.name = o.extras->name;
+      entry.data = o.extras->record;
+      entry.data.insert(entry.data.end(), o.extras->trailing.begin(), o.extras->trailing.end());
+    } else {
+      if (o.object.name.empty() && scene.objects.size() > 1) {
+        error = "object " + std::to_string(i + 1) + " has no name to make an entry name of";
+        return false;
+      }
+      entry.name = entry_name_from(scene.objects.size() == 1 ? "car1" : o.object.name);
+      if (!build_record(o.object, scene.materials, scale, entry.data, error)) {
+        error = escaped(error);
+        return false;
+      }
+    }
+    if (!name.empty()) entry.name = entry_name_from(name);
+    if (!names.insert(entry.name).second) {
+      error = "two objects are named \"" + printable_name(entry.name) +
+              "\" in their first four bytes, which an archive cannot tell apart (rename one)";
+      return false;
+    }
+    entries.push_back(std::move(entry));
+  }
+  if (entries.size() > 32767) {
+    error = "more than 32767 objects, the most an archive directory holds";
+    return false;
+  }
+  archive = build_archive(header, entries);
+  return true;
+}
+
+int run_import(const ImportOptions& o, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
+  ModelFormat format;
+  if (!format_of(o.model, format)) return fail(err, o.model + ": the model must end in .glb, .gltf or .obj");
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!read_input(o.model, kMaxModelFileBytes, bytes, error)) return fail(err, error);
+  if (!load_table(o.materials, error)) return fail(err, error);
+  ReadScene scene;
+  if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, o.model + ": " + escaped(error));
+  std::vector<uint8_t> archive;
+  if (!import_scene(scene, o.name, o.scale, archive, error)) return fail(err, o.model + ": " + error);
+  if (!write_output_files({{o.output, std::string(archive.begin(), archive.end())}}, error)) return fail(err, error);
+  return 0;
+}
+
+int run_icon(const std::string& archive, int paint_job, const std::string& output, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
+  if (!is_plain_file(archive)) return fail(err, archive + ": not found or not a regular file");
+  render_width = kIconWidth;
+  render_height = kIconHeight;
+  open_display(640, 480, 32, 1, true);
+  const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job & 0xFF));
+  int status = 0;
+  if (result.car != LoadStatus::ok) {
+    status = fail(err, archive + ": " + load_status_text(result.car));
+  } else if (result.image == nullptr) {
+    status = fail(err, "cannot create the picture");
+  } else {
+    Image* icon = shrink_8x(result.image);
+    tga_save(output, icon);
+    if (icon == nullptr) status = fail(err, "cannot create the icon");
+    else if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
+    image_destroy(icon);
+  }
+  image_destroy(result.image);
+  target_image = nullptr;
+  close_display();
+  return status;
+}
+
+int run_convert(const std::string& input, int depth, const std::string& output, std::FILE* err) {
+  const RememberedInputs inputs;  // no output may replace one of them
+  if (!is_plain_file(input)) return fail(err, input + ": not found or not a regular file");
+  open_display(640, 480, 32, 1, true);
+  int status = 0;
+  Palette map{};
+  Image* loaded = tga_load(input, &map);
+  if (loaded == nullptr) {
+    status = fail(err, input + ": " + tga_status.message);
+  } else {
+    ImageInfo info;
+    image_info(loaded, &info);
+    Image* full = info.bytes_per_pixel == 1 ? image_8_to_32(loaded, map)
+                  : info.bytes_per_pixel == 2 ? image_16_to_32(loaded) : loaded;
+    Image* converted = nullptr;
+    if (full == nullptr) {
+      status = fail(err, input + ": cannot convert the picture");
+    } else if (depth == 8) {
+      const Palette levels = build_level_palette();
+      converted = image_32_to_8(full, levels);
+      tga_save8(output, converted, levels);
+    } else if (depth == 16) {
+      converted = image_32_to_16(full);
+      tga_save16(output, converted);
+    } else {
+      tga_save32(output, full);
+    }
+    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
+    image_destroy(converted);
+    if (full != loaded) image_destroy(full);
+    image_destroy(loaded);
+  }
+  close_display();
+  return status;
+}

@@ -1,0 +1,25 @@
+// What an exported file carries beyond its mesh so that importing it gives
+// back the same archive bytes: the entry's name and bytes, the archive's
+// first four bytes, and a digest of the geometry as written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/shapetool/archive.h"
+
+struct EntryExtras {
+  std::array<uint8_t, 4> header{};
+  EntryName name{};
+  std::vector<uint8_t> record;  // the shape record as it stands
+  std::vector<uint8_t> trailing;  // bytes after the record up to the next entry
+  std::string digest;  // of the exported geometry, 16 hex digits
+};
+
+std::string base64_encode(const std::vector<uint8_t>& bytes);
+// nullopt for text that is not canonical base64.
+std::optional<std::vector<uint8_t>> base64_decode(const std::string& text);
+std::string digest_text(uint64_t digest);

@@ -1,0 +1,463 @@
+// glTF through the Debian tinygltf library. Images are never decoded, and
+// only buffers embedded or named by a plain file name beside the model are
+// read; every accessor is checked against its buffer before it is read.
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "driver/shapetool/interchange.h"
+#include "platform/files.h"
+#include "platform/input_file.h"
+
+namespace {
+
+constexpr int kArrayBuffer = 34962;
+constexpr size_t kMaxElements = size_t{1} << 24;
+
+double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double linear_to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+
+uint8_t srgb_byte(double linear) {
+  const double c = std::round(linear_to_srgb(std::clamp(linear, 0.0, 1.0)) * 255);
+  return static_cast<uint8_t>(std::clamp(c, 0.0, 255.0));
+}
+
+bool no_image_decoding(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+                       void*) {
+  return true;
+}
+
+std::string beside(const std::string& path, void* directory) {
+  const std::string& dir = *static_cast<const std::string*>(directory);
+  return dir.empty() ? path : dir + "/" + path;
+}
+
+bool file_exists(const std::string& path, void* directory) {
+  return is_plain_file_name(path) && is_plain_file(beside(path, directory));
+}
+
+std::string expand_nothing(const std::string& path, void*) { return path; }
+
+bool read_beside(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* directory) {
+  if (!is_plain_file_name(path)) {
+    *err = "refused buffer file \"" + path + "\": only a plain file name beside the model is read";
+    return false;
+  }
+  if (!read_file_bytes(beside(path, directory), *out, kMaxModelFileBytes + 1) || out->size() > kMaxModelFileBytes) {
+    *err = "cannot read buffer file \"" + path + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool write_nothing(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+  *err = "writing is not done here";
+  return false;
+}
+
+tinygltf::Value string_value(const std::string& s) { return tinygltf::Value(s); }
+
+// The bytes of an accessor's elements, checked against view and buffer.
+bool accessor_span(const tinygltf::Model& m, int index, int type, const std::vector<int>& components,
+                   const unsigned char*& data, size_t& count, size_t& stride, int& component, std::string& error) {
+  if (index < 0 || static_cast<size_t>(index) >= m.accessors.size()) {
+    error = "accessor " + std::to_string(index) + " does not exist";
+    return false;
+  }
+  const tinygltf::Accessor& a = m.accessors[static_cast<size_t>(index)];
+  if (a.sparse.isSparse) {
+    error = "sparse accessors are not read";
+    return false;
+  }
+  if (a.type != type || std::find(components.begin(), components.end(), a.componentType) == components.end()) {
+    error = "accessor " + std::to_string(index) + " has an unexpected type";
+    return false;
+  }
+  if (a.bufferView < 0 || static_cast<size_t>(a.bufferView) >= m.bufferViews.size()) {
+    error = "accessor " + std::to_string(index) + " has no buffer view";
+    return false;
+  }
+  const tinygltf::BufferView& v = m.bufferViews[static_cast<size_t>(a.bufferView)];
+  if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= m.buffers.size()) {
+    error = "buffer view " + std::to_string(a.bufferView) + " names no buffer";
+    return false;
+  }
+  const std::vector<unsigned char>& buffer = m.buffers[static_cast<size_t>(v.buffer)].data;
+  const size_t element = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType))) *
+                         static_cast<size_t>(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)));
+  stride = v.byteStride == 0 ? element : v.byteStride;
+  count = a.count;
+  if (count > kMaxElements || stride < element || v.byteOffset > buffer.size() ||
+      v.byteLength > buffer.size() - v.byteOffset || a.byteOffset > v.byteLength ||
+      (count > 0 && (count - 1) * stride + element > v.byteLength - a.byteOffset)) {
+    error = "accessor " + std::to_string(index) + " reaches outside its buffer";
+    return false;
+  }
+  data = buffer.data() + v.byteOffset + a.byteOffset;
+  component = a.componentType;
+  return true;
+}
+
+using Matrix = std::array<double, 16>;  // column-major, as glTF stores it
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 4; ++row)
+      for (int k = 0; k < 4; ++k) r[c * 4 + row] += a[k * 4 + row] * b[c * 4 + k];
+  return r;
+}
+
+Matrix node_matrix(const tinygltf::Node& n) {
+  Matrix m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  if (n.matrix.size() == 16) {
+    std::copy(n.matrix.begin(), n.matrix.end(), m.begin());
+    return m;
+  }
+  if (n.scale.size() == 3)
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r) m[c * 4 + r] *= n.scale[static_cast<size_t>(c)];
+  if (n.rotation.size() == 4) {
+    const double x = n.rotation[0], y = n.rotation[1], z = n.rotation[2], w = n.rotation[3];
+    const Matrix q{1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
+                   2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
+                   2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
+                   0,                       0,                       0,                       1};
+    m = multiply(q, m);
+  }
+  if (n.translation.size() == 3)
+    for (int r = 0; r < 3; ++r) m[12 + r] = n.translation[static_cast<size_t>(r)];
+  return m;
+}
+
+bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, ImportObject& object,
+               std::string& error) {
+  const tinygltf::Mesh& mesh = m.meshes[static_cast<size_t>(mesh_index)];
+  for (const tinygltf::Primitive& p : mesh.primitives) {
+    auto position = p.attributes.find("POSITION");
+    if (position == p.attributes.end()) continue;
+    const unsigned char* data;
+    size_t count, stride;
+    int component;
+    if (!accessor_span(m, position->second, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, data, count, stride,
+                       component, error))
+      return false;
+    const uint32_t base = static_cast<uint32_t>(object.vertices.size());
+    if (object.vertices.size() + count > kMaxElements) {
+      error = "mesh \"" + mesh.name + "\" has too many vertices";
+      return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      float f[3];
+      std::memcpy(f, data + i * stride, sizeof f);
+      Point3 v{};
+      for (int r = 0; r < 3; ++r)
+        v[static_cast<size_t>(r)] = world[r] * f[0] + world[4 + r] * f[1] + world[8 + r] * f[2] + world[12 + r];
+      object.vertices.push_back(v);
+    }
+    std::vector<uint32_t> order;
+    if (p.indices >= 0) {
+      const unsigned char* idata;
+      size_t icount, istride;
+      int icomponent;
+      if (!accessor_span(m, p.indices, TINYGLTF_TYPE_SCALAR,
+                         {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                         idata, icount, istride, icomponent, error))
+        return false;
+      order.reserve(icount);
+      for (size_t i = 0; i < icount; ++i) {
+        uint32_t value = 0;
+        const unsigned char* at = idata + i * istride;
+        if (icomponent == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) value = at[0];
+        else if (icomponent == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) value = uint32_t(at[0] | (at[1] << 8));
+        else std::memcpy(&value, at, 4);
+        if (value >= count) {
+          error = "an index of mesh \"" + mesh.name + "\" is beyond its vertices";
+          return false;
+        }
+        order.push_back(value);
+      }
+    } else {
+      for (uint32_t i = 0; i < count; ++i) order.push_back(i);
+    }
+    const int material = p.material >= 0 && static_cast<size_t>(p.material) < m.materials.size() ? p.material : -1;
+    auto face = [&](uint8_t kind, std::initializer_list<uint32_t> corners) {
+      ImportFace f{kind, material, {}};
+      for (uint32_t c : corners) f.corners.push_back(base + c);
+      object.faces.push_back(std::move(f));
+    };
+    const size_t n = order.size();
+    switch (p.mode) {
+      case TINYGLTF_MODE_POINTS:
+        for (uint32_t i : order) face(1, {i});
+        break;
+      case TINYGLTF_MODE_LINE:
+        for (size_t i = 0; i + 1 < n; i += 2) face(2, {order[i], order[i + 1]});
+        break;
+      case TINYGLTF_MODE_LINE_LOOP:
+      case TINYGLTF_MODE_LINE_STRIP:
+        for (size_t i = 0; i + 1 < n; ++i) face(2, {order[i], order[i + 1]});
+        if (p.mode == TINYGLTF_MODE_LINE_LOOP && n > 2) face(2, {order[n - 1], order[0]});
+        break;
+      case TINYGLTF_MODE_TRIANGLES:
+        for (size_t i = 0; i + 2 < n; i += 3) face(3, {order[i], order[i + 1], order[i + 2]});
+        break;
+      case TINYGLTF_MODE_TRIANGLE_STRIP:
+        for (size_t i = 0; i + 2 < n; ++i)
+          if (i % 2 == 0) face(3, {order[i], order[i + 1], order[i + 2]});
+          else face(3, {order[i + 1], order[i], order[i + 2]});
+        break;
+      case TINYGLTF_MODE_TRIANGLE_FAN:
+        for (size_t i = 1; i + 1 < n; ++i) face(3, {order[0], order[i], order[i + 1]});
+        break;
+      default:
+        error = "mesh \"" + mesh.name + "\" has an unknown primitive mode " + std::to_string(p.mode);
+        return false;
+    }
+  }
+  return true;
+}
+
+std::optional<EntryExtras> extras_of(const tinygltf::Value& extras) {
+  if (!extras.IsObject()) return std::nullopt;
+  auto text = [&](const char* key) -> std::optional<std::string> {
+    if (!extras.Has(key) || !extras.Get(key).IsString()) return std::nullopt;
+    return extras.Get(key).Get<std::string>();
+  };
+  const auto record = text("record"), trailing = text("trailing"), name = text("entry_name"),
+             header = text("archive_header"), digest = text("geometry_digest");
+  if (!record || !trailing || !name || !header || !digest) return std::nullopt;
+  const auto record_bytes = base64_decode(*record), trailing_bytes = base64_decode(*trailing),
+             name_bytes = base64_decode(*name), header_bytes = base64_decode(*header);
+  if (!record_bytes || !trailing_bytes || !name_bytes || name_bytes->size() != 4 || !header_bytes ||
+      header_bytes->size() != 4)
+    return std::nullopt;
+  EntryExtras e;
+  std::copy(header_bytes->begin(), header_bytes->end(), e.header.begin());
+  std::copy(name_bytes->begin(), name_bytes->end(), e.name.begin());
+  e.record = *record_bytes;
+  e.trailing = *trailing_bytes;
+  e.digest = *digest;
+  return e;
+}
+
+bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) {
+  for (const tinygltf::Material& material : m.materials) {
+    ImportMaterial im;
+    im.name = material.name;
+    const auto& f = material.pbrMetallicRoughness.baseColorFactor;
+    im.has_colour = f.size() >= 3;
+    if (im.has_colour) {
+      im.red = srgb_byte(f[0]);
+      im.green = srgb_byte(f[1]);
+      im.blue = srgb_byte(f[2]);
+    }
+    im.double_sided = material.doubleSided;
+    scene.materials.push_back(im);
+  }
+  std::vector<int> roots;
+  if (!m.scenes.empty()) {
+    const size_t s = m.defaultScene >= 0 && static_cast<size_t>(m.defaultScene) < m.scenes.size()
+                         ? static_cast<size_t>(m.defaultScene) : 0;
+    roots = m.scenes[s].nodes;
+  } else {
+    std::vector<bool> child(m.nodes.size());
+    for (const auto& n : m.nodes)
+      for (int c : n.children)
+        if (c >= 0 && static_cast<size_t>(c) < child.size()) child[static_cast<size_t>(c)] = true;
+    for (size_t i = 0; i < m.nodes.size(); ++i)
+      if (!child[i]) roots.push_back(static_cast<int>(i));
+  }
+  // Depth-first with an explicit stack; a node met twice (a cycle, or a
+  // node shared by two parents) is refused rather than followed forever.
+  std::vector<bool> visited(m.nodes.size());
+  struct Visit {
+    int node;
+    Matrix parent;
+  };
+  std::vector<Visit> stack;
+  const Matrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, identity});
+  while (!stack.empty()) {
+    const Visit visit = stack.back();
+    stack.pop_back();
+    if (visit.node < 0 || static_cast<size_t>(visit.node) >= m.nodes.size() || visited[static_cast<size_t>(visit.node)]) {
+      error = "node " + std::to_string(visit.node) + " does not exist or is reached twice";
+      return false;
+    }
+    visited[static_cast<size_t>(visit.node)] = true;
+    const tinygltf::Node& n = m.nodes[static_cast<size_t>(visit.node)];
+    const Matrix world = multiply(visit.parent, node_matrix(n));
+    ReadObject object;
+    object.extras = extras_of(n.extras);
+    object.object.name = n.name;
+    if (n.mesh >= 0) {
+      if (static_cast<size_t>(n.mesh) >= m.meshes.size()) {
+        error = "node \"" + n.name + "\" names mesh " + std::to_string(n.mesh) + ", which does not exist";
+        return false;
+      }
+      if (object.object.name.empty()) object.object.name = m.meshes[static_cast<size_t>(n.mesh)].name;
+      object.has_mesh = true;
+      if (!read_mesh(m, n.mesh, world, object.object, error)) return false;
+    }
+    if (object.has_mesh || object.extras) scene.objects.push_back(std::move(object));
+    for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) stack.push_back({*c, world});
+  }
+  return true;
+}
+
+void append_floats(std::vector<unsigned char>& buffer, const Point3& p) {
+  for (double v : p) {
+    const float f = static_cast<float>(v);
+    unsigned char b[4];
+    std::memcpy(b, &f, 4);
+    buffer.insert(buffer.end(), b, b + 4);
+  }
+}
+
+tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
+  tinygltf::Model model;
+  model.asset.version = "2.0";
+  model.asset.generator = "shapetool";
+  for (const MeshMaterial& mm : mesh.materials) {
+    tinygltf::Material material;
+    material.name = mm.name;
+    auto channel = [&](int shift) { return srgb_to_linear(((mm.colour >> shift) & 0xFF) / 255.0); };
+    material.pbrMetallicRoughness.baseColorFactor = {channel(16), channel(8), channel(0), mm.alpha};
+    material.pbrMetallicRoughness.metallicFactor = 0;
+    material.pbrMetallicRoughness.roughnessFactor = 1;
+    material.doubleSided = mm.double_sided;
+    if (mm.alpha < 1) material.alphaMode = "BLEND";
+    model.materials.push_back(material);
+  }
+  tinygltf::Buffer buffer;
+  tinygltf::Mesh out_mesh;
+  for (const MeshPart& part : mesh.parts) {
+    if (part.positions.empty()) continue;
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = buffer.data.size();
+    view.target = kArrayBuffer;
+    std::vector<double> low(3, HUGE_VAL), high(3, -HUGE_VAL);
+    for (const Point3& p : part.positions) {
+      const Point3 q = to_interchange(p, scale);
+      append_floats(buffer.data, q);
+      for (size_t k = 0; k < 3; ++k) {
+        const double f = static_cast<float>(q[k]);
+        low[k] = std::min(low[k], f);
+        high[k] = std::max(high[k], f);
+      }
+    }
+    view.byteLength = buffer.data.size() - view.byteOffset;
+    tinygltf::Accessor accessor;
+    accessor.bufferView = static_cast<int>(model.bufferViews.size());
+    accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    accessor.type = TINYGLTF_TYPE_VEC3;
+    accessor.count = part.positions.size();
+    accessor.minValues = low;
+    accessor.maxValues = high;
+    model.bufferViews.push_back(view);
+    tinygltf::Primitive primitive;
+    primitive.attributes["POSITION"] = static_cast<int>(model.accessors.size());
+    primitive.material = part.material;
+    primitive.mode = static_cast<int>(part.mode);
+    model.accessors.push_back(accessor);
+    out_mesh.primitives.push_back(primitive);
+  }
+  tinygltf::Node node;
+  if (!out_mesh.primitives.empty()) {
+    model.buffers.push_back(buffer);
+    model.meshes.push_back(out_mesh);
+    node.mesh = 0;
+  }
+  model.nodes.push_back(node);
+  tinygltf::Scene scene;
+  scene.nodes = {0};
+  model.scenes.push_back(scene);
+  model.defaultScene = 0;
+  return model;
+}
+
+}  // namespace
+
+bool is_plain_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool extras_match(const ReadObject& object, const std::vector<ImportMaterial>& materials) {
+  return object.extras && object.extras->digest == digest_text(geometry_digest({object.object}, materials));
+}
+
+bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale, bool binary,
+                std::vector<uint8_t>& out, std::string& error) {
+  tinygltf::Model model = export_model(mesh, scale);
+  ReadScene written;
+  if (!read_model(model, written, error) || written.objects.size() > 1) {
+    error = "the exported model does not read back: " + error;
+    return false;
+  }
+  const ImportObject empty;
+  const ImportObject& geometry = written.objects.empty() ? empty : written.objects[0].object;
+  tinygltf::Value::Object e;
+  e["archive_header"] = string_value(base64_encode({extras.header.begin(), extras.header.end()}));
+  e["entry_name"] = string_value(base64_encode({extras.name.begin(), extras.name.end()}));
+  e["record"] = string_value(base64_encode(extras.record));
+  e["trailing"] = string_value(base64_encode(extras.trailing));
+  e["geometry_digest"] = string_value(digest_text(geometry_digest({geometry}, written.materials)));
+  tinygltf::Node& node = model.nodes[0];
+  node.name = printable_name(extras.name);
+  node.extras = tinygltf::Value(e);
+  tinygltf::TinyGLTF writer;
+  std::ostringstream stream;
+  if (!writer.WriteGltfSceneToStream(&model, stream, !binary, binary)) {
+    error = "the glTF library could not write the model";
+    return false;
+  }
+  const std::string text = stream.str();
+  out.assign(text.begin(), text.end());
+  return true;
+}
+
+bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string& directory, ReadScene& scene,
+               std::string& error) {
+  if (bytes.size() > kMaxModelFileBytes || bytes.size() > UINT32_MAX) {
+    error = "file is larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB";
+    return false;
+  }
+  if (binary) {
+    // The container's own lengths are checked before the library sees them.
+    if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) {
+      error = "not a binary glTF file";
+      return false;
+    }
+    uint32_t total, json_length;
+    std::memcpy(&total, bytes.data() + 8, 4);
+    std::memcpy(&json_length, bytes.data() + 12, 4);
+    if (total > bytes.size() || json_length > bytes.size() - 20) {
+      error = "binary glTF lengths run past the end of the file";
+      return false;
+    }
+  }
+  tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(no_image_decoding, nullptr);
+  std::string dir = directory;
+  loader.SetFsCallbacks(tinygltf::FsCallbacks{file_exists, expand_nothing, read_beside, write_nothing, &dir});
+  tinygltf::Model model;
+  std::string err, warn;
+  const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                                       static_cast<unsigned int>(bytes.size()), "")
+                         : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<unsigned int>(bytes.size()), "");
+  if (!ok) {
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+    const size_t line = err.find('\n');
+    error = "not a usable glTF file: " + (err.empty() ? std::string("no reason given") : err.substr(0, line));
+    return false;
+  }
+  return read_model(model, scene, error);
+}

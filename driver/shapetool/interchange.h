@@ -1,0 +1,44 @@
+// What the glTF and OBJ readers make of a file, and what the writers take.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/shapetool/extras.h"
+#include "driver/shapetool/mesh.h"
+
+struct ReadObject {
+  ImportObject object;
+  bool has_mesh = false;
+  std::optional<EntryExtras> extras;
+};
+
+struct ReadScene {
+  std::vector<ReadObject> objects;
+  std::vector<ImportMaterial> materials;
+};
+
+// Inputs are refused above this size, before anything else is allocated.
+inline constexpr size_t kMaxModelFileBytes = size_t{256} << 20;
+
+// True when an exported object's extras still describe its mesh.
+bool extras_match(const ReadObject& object, const std::vector<ImportMaterial>& materials);
+
+// glTF 2.0: binary (.glb) or text with the buffer embedded as a data URI.
+bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale, bool binary,
+                std::vector<uint8_t>& out, std::string& error);
+// `directory` is where a buffer named by a plain file name is looked up.
+bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string& directory, ReadScene& scene,
+               std::string& error);
+
+// Wavefront OBJ with its MTL text; `mtl_name` is the MTL file's plain name.
+void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, const std::string& mtl_name,
+               std::string& obj, std::string& mtl);
+// `mtl_text`, when given, stands for the MTL file the text names.
+bool read_obj(const std::string& text, const std::string& directory, ReadScene& scene, std::string& error,
+              const std::string* mtl_text = nullptr);
+
+// A file name that a model may refer to beside itself: no separators, no
+// scheme, not "." or "..".
+bool is_plain_file_name(const std::string& name);

@@ -1,0 +1,363 @@
+#include "driver/shapetool/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "raster/primitive_draw.h"
+#include "scene/materials.h"
+#include "scene/scene_store.h"
+#include "scene/shape_loader.h"
+
+namespace {
+
+constexpr int kRoundSegments = 24;  // around a wheel or a sphere
+constexpr int kSphereRings = 12;  // pole to pole
+constexpr int kRecordLimit = 255;  // V and P are single bytes
+constexpr double kPatternAlpha = 0.5;
+
+Point3 operator-(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Point3 operator+(const Point3& a, const Point3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Point3 operator*(const Point3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double dot(const Point3& a, const Point3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Point3 cross(const Point3& a, const Point3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double length(const Point3& a) { return std::sqrt(dot(a, a)); }
+
+// Any unit vector at right angles to a (non-zero) vector.
+Point3 perpendicular(const Point3& a) {
+  const Point3 axis = std::fabs(a[0]) < std::fabs(a[1]) ? Point3{1, 0, 0} : Point3{0, 1, 0};
+  const Point3 p = cross(a, axis);
+  return p * (1.0 / length(p));
+}
+
+const char* pattern_word(uint8_t pattern) {
+  switch (pattern) {
+    case kPatternGrate: return "grate";
+    case kPatternInverseGrate: return "igrate";
+    case kPatternGrill: return "grill";
+    case kPatternInverseGrill: return "igrill";
+    case kPatternGlass: return "glass";
+    case kPatternInverseGlass: return "iglass";
+    case kPatternTrans: return "trans";
+    default: return nullptr;
+  }
+}
+
+struct MeshBuilder {
+  ExportMesh mesh;
+  std::map<std::pair<int, bool>, int> material_ids;
+  std::map<std::pair<int, int>, int> part_ids;
+
+  int material(int index, bool double_sided) {
+    auto [it, added] = material_ids.try_emplace({index, double_sided}, 0);
+    if (!added) return it->second;
+    MeshMaterial m;
+    m.index = index;
+    m.double_sided = double_sided;
+    const bool in_table = index >= 0 && index < kMaterialCount;
+    m.pattern = in_table ? materials[index].pattern : kPatternSolid;
+    m.colour = in_table ? material_colour(materials[index], 0) : 0;
+    m.alpha = m.pattern == kPatternTrans ? 0.0 : m.pattern == kPatternSolid ? 1.0 : kPatternAlpha;
+    m.name = "mat" + std::to_string(index);
+    if (const char* word = pattern_word(m.pattern)) m.name += std::string("_") + word;
+    if (double_sided) m.name += kTwoSidedSuffix;
+    it->second = static_cast<int>(mesh.materials.size());
+    mesh.materials.push_back(m);
+    return it->second;
+  }
+
+  MeshPart& part(PartMode mode, int material_id) {
+    auto [it, added] = part_ids.try_emplace({static_cast<int>(mode), material_id}, 0);
+    if (added) {
+      it->second = static_cast<int>(mesh.parts.size());
+      mesh.parts.push_back(MeshPart{mode, material_id, {}});
+    }
+    return mesh.parts[static_cast<size_t>(it->second)];
+  }
+
+  void triangle(int material_id, const Point3& a, const Point3& b, const Point3& c) {
+    auto& p = part(PartMode::triangles, material_id).positions;
+    p.push_back(a);
+    p.push_back(b);
+    p.push_back(c);
+  }
+
+  void sphere(int material_id, const Point3& centre, double radius) {
+    auto at = [&](int ring, int step) {
+      // The poles are one point each, whatever the step.
+      if (ring == 0) return centre + Point3{0, 0, radius};
+      if (ring == kSphereRings) return centre + Point3{0, 0, -radius};
+      const double theta = M_PI * ring / kSphereRings;
+      // The seam closes exactly: the last step is the first again.
+      const double phi = 2 * M_PI * (step % kRoundSegments) / kRoundSegments;
+      return centre + Point3{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)} * radius;
+    };
+    for (int i = 0; i < kSphereRings; ++i)
+      for (int j = 0; j < kRoundSegments; ++j) {
+        const Point3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+        if (i != kSphereRings - 1) triangle(material_id, a, b, c);
+        if (i != 0) triangle(material_id, a, c, d);
+      }
+  }
+
+  // Outer face centre v1 with rim points v2 and v3, inner face centre v4
+  // (v5 and v6 are the inner face's rim points and follow from the rest).
+  void wheel(int tyre, int hub, const Point3& outer, const Point3& rim, const Point3& rim2, const Point3& inner) {
+    const Point3 u = rim - outer;
+    const double radius = length(u);
+    if (radius == 0) return;
+    Point3 axle = inner - outer;
+    if (length(axle) == 0) axle = cross(u, rim2 - outer);
+    if (length(axle) == 0) axle = perpendicular(u);
+    Point3 w = cross(axle, u);
+    w = length(w) == 0 ? perpendicular(u) * radius : w * (radius / length(w));
+    // u x w points along the axle, so angles grow counter-clockwise seen
+    // from the inner face's side.
+    if (dot(cross(u, w), axle) < 0) w = w * -1.0;
+    auto ring = [&](const Point3& centre, double scale, int k) {
+      const double a = 2 * M_PI * (k % kRoundSegments) / kRoundSegments;
+      return centre + u * (std::cos(a) * scale) + w * (std::sin(a) * scale);
+    };
+    for (int k = 0; k < kRoundSegments; ++k) {
+      const Point3 p0 = ring(outer, 1, k), p1 = ring(outer, 1, k + 1);
+      const Point3 q0 = ring(inner, 1, k), q1 = ring(inner, 1, k + 1);
+      const Point3 ph0 = ring(outer, kHubRatio, k), ph1 = ring(outer, kHubRatio, k + 1);
+      const Point3 qh0 = ring(inner, kHubRatio, k), qh1 = ring(inner, kHubRatio, k + 1);
+      if (length(inner - outer) > 0) {
+        triangle(tyre, p0, p1, q1);
+        triangle(tyre, p0, q1, q0);
+      }
+      // Inner face looks along +axle, the outer one against it.
+      triangle(tyre, qh0, q0, q1);
+      triangle(tyre, qh0, q1, qh1);
+      triangle(hub, inner, qh0, qh1);
+      triangle(tyre, ph0, p1, p0);
+      triangle(tyre, ph0, ph1, p1);
+      triangle(hub, outer, ph1, ph0);
+    }
+  }
+};
+
+Point3 file_point(const RecordVertex& v) { return {double(v.x), double(v.y), double(v.z)}; }
+
+}  // namespace
+
+Point3 to_interchange(const Point3& p, double scale) {
+  const double s = scale / kFileUnitsPerUnit;
+  return {-p[0] * s, p[2] * s, p[1] * s};
+}
+
+Point3 from_interchange(const Point3& p, double scale) {
+  const double s = kFileUnitsPerUnit / scale;
+  return {-p[0] * s, p[2] * s, p[1] * s};
+}
+
+ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
+  MeshBuilder b;
+  const int position = material_position(paint_job, record.paint_jobs);
+  const int v = static_cast<int>(record.vertices.size());
+  for (const RecordPrimitive& p : record.primitives) {
+    const bool drawn = p.type == kPoint || p.type == kLine || p.type == kTriangle || p.type == kSphere ||
+                       p.type == kWheel || (p.type >= 4 && p.type <= 10);
+    if (!drawn || !indices_within(p, v) || v != record.declared_vertices) {
+      ++b.mesh.left_out;
+      continue;
+    }
+    const int front = position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
+    const bool two_sided = (p.flags & 1) != 0;
+    auto at = [&](size_t k) { return file_point(record.vertices[p.indices[k]]); };
+    switch (p.type) {
+      case kPoint:
+        b.part(PartMode::points, b.material(front, false)).positions.push_back(at(0));
+        break;
+      case kLine: {
+        auto& pos = b.part(PartMode::lines, b.material(front, false)).positions;
+        pos.push_back(at(0));
+        pos.push_back(at(1));
+        break;
+      }
+      case kSphere:
+        b.sphere(b.material(front, false), at(0), length(at(1) - at(0)));
+        break;
+      case kWheel: {
+        const int hub = front + 2 < kMaterialCount ? front + 2 : front;
+        b.wheel(b.material(front, false), b.material(hub, false), at(0), at(1), at(2), at(3));
+        break;
+      }
+      default: {
+        // The loader's fan (c1, c2, c3), (c1, c3, c4), ...; the engine shows
+        // the side from which the corners run clockwise, so each triangle
+        // is written reversed.
+        const int id = b.material(front, two_sided);
+        for (size_t k = 2; k < p.indices.size(); ++k) b.triangle(id, at(0), at(k), at(k - 1));
+      }
+    }
+  }
+  return b.mesh;
+}
+
+int table_material_for(const ImportMaterial& m) {
+  if (m.name.size() > 3 && m.name.compare(0, 3, "mat") == 0) {
+    size_t i = 3;
+    int n = 0;
+    while (i < m.name.size() && i < 6 && m.name[i] >= '0' && m.name[i] <= '9') n = n * 10 + (m.name[i++] - '0');
+    const bool ended = i == m.name.size() || m.name[i] == '_' || m.name[i] == '.';
+    if (i > 3 && ended && n <= 255) return n;
+  }
+  if (!m.has_colour) return 0;
+  int best = 0;
+  int best_distance = 1 << 30;
+  for (int k = 0; k < kLoadedMaterials; ++k) {
+    const uint32_t c = material_colour(materials[k], 0);
+    const int d = std::abs(int((c >> 16) & 0xFF) - m.red) + std::abs(int((c >> 8) & 0xFF) - m.green) +
+                  std::abs(int(c & 0xFF) - m.blue);
+    if (d < best_distance) {
+      best_distance = d;
+      best = k;
+    }
+  }
+  return best;
+}
+
+bool build_record(const ImportObject& object, const std::vector<ImportMaterial>& mats, double scale,
+                  std::vector<uint8_t>& record, std::string& error) {
+  const std::string who = "object \"" + object.name + "\": ";
+  // Vertices are welded once rounded to file units.
+  std::vector<int> welded(object.vertices.size(), -1);
+  std::vector<std::array<int16_t, 3>> vertices;
+  std::unordered_map<uint64_t, int> seen;
+  auto vertex_of = [&](uint32_t i) -> int {
+    if (welded[i] >= 0) return welded[i];
+    const Point3 f = from_interchange(object.vertices[i], scale);
+    std::array<int16_t, 3> v{};
+    for (int k = 0; k < 3; ++k) {
+      const double r = std::round(f[static_cast<size_t>(k)]);
+      if (!(r >= -32768 && r <= 32767)) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.0f", r);
+        error = who + "a coordinate is " + (std::isfinite(r) ? shown : "not a finite number of") +
+                " file units, outside -32768..32767 (try a smaller --scale)";
+        return -1;
+      }
+      v[static_cast<size_t>(k)] = static_cast<int16_t>(r);
+    }
+    const uint64_t key = (uint64_t(uint16_t(v[0])) << 32) | (uint64_t(uint16_t(v[1])) << 16) | uint16_t(v[2]);
+    auto [it, added] = seen.try_emplace(key, static_cast<int>(vertices.size()));
+    if (added) vertices.push_back(v);
+    return welded[i] = it->second;
+  };
+
+  struct Out {
+    int8_t type;
+    uint8_t flags;
+    uint8_t material;
+    std::vector<uint8_t> indices;
+  };
+  std::vector<Out> prims;
+  std::vector<int> table_index(mats.size());
+  for (size_t k = 0; k < mats.size(); ++k) table_index[k] = table_material_for(mats[k]);
+  for (const ImportFace& face : object.faces) {
+    std::vector<int> c;
+    for (uint32_t i : face.corners) {
+      if (i >= object.vertices.size()) {
+        error = who + "a face names vertex " + std::to_string(i) + " of " + std::to_string(object.vertices.size());
+        return false;
+      }
+      const int w = vertex_of(i);
+      if (w < 0) return false;
+      if (w > kRecordLimit - 1) {
+        error = who + "more than 255 vertices, the most a shape record holds (split the object)";
+        return false;
+      }
+      c.push_back(w);
+    }
+    const bool has_material = face.material >= 0 && static_cast<size_t>(face.material) < mats.size();
+    const uint8_t material = has_material ? static_cast<uint8_t>(table_index[static_cast<size_t>(face.material)]) : 0;
+    const uint8_t flags = has_material && mats[static_cast<size_t>(face.material)].double_sided ? 1 : 0;
+    auto u8 = [](int i) { return static_cast<uint8_t>(i); };
+    if (face.corners_kind == 1) {
+      for (int i : c) prims.push_back({kPoint, 0, material, {u8(i)}});
+    } else if (face.corners_kind == 2) {
+      for (size_t i = 1; i < c.size(); ++i) prims.push_back({kLine, 0, material, {u8(c[i - 1]), u8(c[i])}});
+    } else if (c.size() >= 3) {
+      // The engine shows the clockwise side: reverse, keeping the first corner.
+      std::reverse(c.begin() + 1, c.end());
+      constexpr size_t kMostCorners = 10;
+      for (size_t start = 1; start + 1 < c.size();) {
+        const size_t end = std::min(start + kMostCorners - 2, c.size() - 1);
+        Out p{static_cast<int8_t>(end - start + 2), flags, material, {u8(c[0])}};
+        for (size_t i = start; i <= end; ++i) p.indices.push_back(u8(c[i]));
+        prims.push_back(std::move(p));
+        start = end;
+      }
+    }
+  }
+  if (prims.size() > kRecordLimit) {
+    error = who + std::to_string(prims.size()) +
+            " primitives, more than the 255 a shape record holds (split the object)";
+    return false;
+  }
+  record.clear();
+  record.push_back(static_cast<uint8_t>(vertices.size()));
+  record.push_back(static_cast<uint8_t>(prims.size()));
+  record.push_back(1);
+  record.push_back(0);
+  for (const auto& v : vertices)
+    for (int16_t value : {v[0], v[2], v[1]}) {
+      record.push_back(static_cast<uint8_t>(value));
+      record.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
+    }
+  record.insert(record.end(), 8 * prims.size(), 0);
+  for (const Out& p : prims) {
+    record.push_back(static_cast<uint8_t>(p.type));
+    record.push_back(p.flags);
+    record.push_back(p.material);
+    record.insert(record.end(), p.indices.begin(), p.indices.end());
+  }
+  return true;
+}
+
+namespace {
+
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+};
+
+}  // namespace
+
+uint64_t geometry_digest(const std::vector<ImportObject>& objects, const std::vector<ImportMaterial>& mats) {
+  Fnv f;
+  for (const auto& m : mats) {
+    f.bytes(m.name.data(), m.name.size());
+    f.value(m.has_colour);
+    f.value(m.red);
+    f.value(m.green);
+    f.value(m.blue);
+    f.value(m.double_sided);
+  }
+  for (const auto& o : objects) {
+    f.value(o.vertices.size());
+    for (const auto& v : o.vertices) f.value(v);
+    f.value(o.faces.size());
+    for (const auto& face : o.faces) {
+      f.value(face.corners_kind);
+      f.value(face.material);
+      f.value(face.corners.size());
+      for (uint32_t c : face.corners) f.value(c);
+    }
+  }
+  return f.h;
+}

@@ -1,0 +1,83 @@
+// The neutral mesh between a shape record and the interchange formats.
+//
+// Export: a record becomes parts (points, lines, triangles), one per material,
+// in archive space and file units, wound counter-clockwise seen from the
+// front as interchange readers expect. Import: an object read from a file
+// (interchange axes, metres) becomes a shape record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/shapetool/archive.h"
+
+// Archive x right, y forward, z up against interchange X = -x, Y = z (up),
+// Z = y (forward); one scene unit (512 file units) is one metre.
+using Point3 = std::array<double, 3>;
+Point3 to_interchange(const Point3& file_units, double scale);
+Point3 from_interchange(const Point3& metres, double scale);
+
+enum class PartMode : uint8_t { points = 0, lines = 1, triangles = 4 };  // glTF mode numbers
+
+// Ends the name of a material whose faces show both sides.
+inline constexpr std::string_view kTwoSidedSuffix = "_two_sided";
+
+struct MeshMaterial {
+  int index;  // in the material table
+  bool double_sided;
+  uint8_t pattern;
+  uint32_t colour;  // 0xAARRGGBB, the material's first colour
+  double alpha;  // 1 solid, 0.5 for the dot and stripe patterns, 0 for trans
+  std::string name;  // mat<N>, then the pattern word and "two_sided" when they apply
+};
+
+struct MeshPart {
+  PartMode mode;
+  int material;  // into ExportMesh::materials
+  std::vector<Point3> positions;  // 1, 2 or 3 per element, file units
+};
+
+struct ExportMesh {
+  std::vector<MeshMaterial> materials;
+  std::vector<MeshPart> parts;
+  int left_out = 0;  // primitives naming a vertex beyond V, or not drawn
+};
+
+// The shape as the loader makes it for that paint job, colours from the
+// material table already loaded.
+ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job);
+
+struct ImportMaterial {
+  std::string name;
+  bool has_colour = false;
+  uint8_t red = 0, green = 0, blue = 0;
+  bool double_sided = false;
+};
+
+struct ImportFace {
+  uint8_t corners_kind;  // 1 point, 2 line, 3 polygon (3 or more corners)
+  int material;  // into the materials, -1 for none
+  std::vector<uint32_t> corners;  // counter-clockwise seen from the front
+};
+
+struct ImportObject {
+  std::string name;
+  std::vector<Point3> vertices;  // interchange axes, metres
+  std::vector<ImportFace> faces;
+};
+
+// The material table index an imported material maps to: the N of a name
+// "mat<N>" (0 to 255), else the loaded material nearest by colour.
+int table_material_for(const ImportMaterial& material);
+
+// A shape record with one paint job for the object; false with a one-line
+// reason naming the object and the limit when a record cannot hold it.
+bool build_record(const ImportObject& object, const std::vector<ImportMaterial>& materials, double scale,
+                  std::vector<uint8_t>& record, std::string& error);
+
+// A digest of what a reader made of a file: the geometry and the materials,
+// so that an edit in another tool shows.
+uint64_t geometry_digest(const std::vector<ImportObject>& objects, const std::vector<ImportMaterial>& materials);

@@ -1,0 +1,255 @@
+// Wavefront OBJ and MTL, written and read here: the format is a few lines
+// of text, and no Debian library reads the lines and points it may hold.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "driver/shapetool/interchange.h"
+#include "platform/input_file.h"
+
+namespace {
+
+constexpr size_t kMaxMaterialFileBytes = size_t{16} << 20;
+constexpr const char* kExtrasTag = "#shapetool-extras";
+
+std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+std::string_view next_word(std::string_view& line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) {
+    line = {};
+    return {};
+  }
+  size_t end = line.find_first_of(" \t", start);
+  if (end == std::string_view::npos) end = line.size();
+  const std::string_view word = line.substr(start, end - start);
+  line.remove_prefix(end);
+  return word;
+}
+
+std::string_view rest_of(std::string_view line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  size_t end = line.find_last_not_of(" \t");
+  return line.substr(start, end - start + 1);
+}
+
+bool parse_double(std::string_view word, double& out) {
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+// Lines of a text, ending at LF, CR or CR LF.
+template <typename F>
+void for_each_line(std::string_view text, F f) {
+  size_t line_number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    if (!f(line, ++line_number)) return;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
+  }
+}
+
+void read_mtl(std::string_view text, std::map<std::string, ImportMaterial>& library) {
+  ImportMaterial* current = nullptr;
+  for_each_line(text, [&](std::string_view line, size_t) {
+    const std::string_view word = next_word(line);
+    if (word == "newmtl") {
+      const std::string name(rest_of(line));
+      current = &library[name];
+      current->name = name;
+    } else if (word == "Kd" && current != nullptr) {
+      double c[3];
+      for (double& v : c)
+        if (!parse_double(next_word(line), v)) return true;
+      current->has_colour = true;
+      auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+      current->red = byte(c[0]);
+      current->green = byte(c[1]);
+      current->blue = byte(c[2]);
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, const std::string& mtl_name,
+               std::string& obj, std::string& mtl) {
+  mtl = "# materials of shape " + printable_name(extras.name) + "\n";
+  for (const MeshMaterial& m : mesh.materials) {
+    auto channel = [&](int shift) { return number(((m.colour >> shift) & 0xFF) / 255.0); };
+    mtl += "\nnewmtl " + m.name + "\nKd " + channel(16) + " " + channel(8) + " " + channel(0) +
+           "\nKa 0 0 0\nKs 0 0 0\nd " + number(m.alpha) + "\nillum 1\n";
+  }
+  std::string body = "mtllib " + mtl_name + "\no " + printable_name(extras.name) + "\n";
+  size_t next_vertex = 1;
+  for (const MeshPart& part : mesh.parts) {
+    for (const Point3& p : part.positions) {
+      const Point3 q = to_interchange(p, scale);
+      body += "v " + number(q[0]) + " " + number(q[1]) + " " + number(q[2]) + "\n";
+    }
+    const MeshMaterial& m = mesh.materials[static_cast<size_t>(part.material)];
+    body += "usemtl " + m.name + "\n";
+    const size_t per = part.mode == PartMode::points ? 1 : part.mode == PartMode::lines ? 2 : 3;
+    const char* tag = part.mode == PartMode::points ? "p" : part.mode == PartMode::lines ? "l" : "f";
+    for (size_t i = 0; i + per <= part.positions.size(); i += per) {
+      auto index = [&](size_t k) { return std::to_string(next_vertex + i + k); };
+      if (per == 1) body += std::string(tag) + " " + index(0) + "\n";
+      if (per == 2) body += std::string(tag) + " " + index(0) + " " + index(1) + "\n";
+      if (per == 3) {
+        body += "f " + index(0) + " " + index(1) + " " + index(2) + "\n";
+        // OBJ has no two-sided faces: the back is a second face.
+        if (m.double_sided) body += "f " + index(0) + " " + index(2) + " " + index(1) + "\n";
+      }
+    }
+    next_vertex += part.positions.size();
+  }
+  // The digest is of what a reader makes of the body, so it is taken from
+  // reading it back.
+  ReadScene written;
+  std::string ignored;
+  read_obj(body, "", written, ignored, &mtl);
+  const ImportObject geometry = written.objects.empty() ? ImportObject{} : written.objects[0].object;
+  obj = "# shape " + printable_name(extras.name) + " exported by shapetool\n" + body;
+  obj += std::string(kExtrasTag) + " archive_header " + base64_encode({extras.header.begin(), extras.header.end()}) + "\n";
+  obj += std::string(kExtrasTag) + " entry_name " + base64_encode({extras.name.begin(), extras.name.end()}) + "\n";
+  obj += std::string(kExtrasTag) + " record " + base64_encode(extras.record) + "\n";
+  obj += std::string(kExtrasTag) + " trailing " + base64_encode(extras.trailing) + "\n";
+  obj += std::string(kExtrasTag) + " geometry_digest " + digest_text(geometry_digest({geometry}, written.materials)) + "\n";
+}
+
+bool read_obj(const std::string& text, const std::string& directory, ReadScene& scene, std::string& error,
+              const std::string* mtl_text) {
+  if (text.size() > kMaxModelFileBytes) {
+    error = "file is larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB";
+    return false;
+  }
+  std::vector<Point3> positions;
+  std::map<std::string, ImportMaterial> library;
+  std::map<std::string, int> material_ids;
+  std::map<std::string, std::string> extras;
+  int material = -1;
+  // Vertices are global in OBJ; each object keeps its own copy of those it uses.
+  std::vector<std::map<size_t, uint32_t>> local;
+  auto current = [&]() -> ReadObject& {
+    if (scene.objects.empty()) {
+      scene.objects.emplace_back();
+      scene.objects.back().has_mesh = true;
+      local.emplace_back();
+    }
+    return scene.objects.back();
+  };
+  auto start_object = [&](const std::string& name, bool is_group) {
+    if (!scene.objects.empty() && scene.objects.back().object.faces.empty()) {
+      // A group right after its object names nothing new.
+      if (!is_group || scene.objects.back().object.name.empty()) scene.objects.back().object.name = name;
+      return;
+    }
+    scene.objects.emplace_back();
+    scene.objects.back().has_mesh = true;
+    scene.objects.back().object.name = name;
+    local.emplace_back();
+  };
+  bool ok = true;
+  for_each_line(text, [&](std::string_view line, size_t number) {
+    auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(number) + ": " + why;
+      ok = false;
+      return false;
+    };
+    std::string_view rest = line;
+    const std::string_view word = next_word(rest);
+    if (word == "v") {
+      Point3 p{};
+      for (double& v : p)
+        if (!parse_double(next_word(rest), v)) return fail("a vertex needs three numbers");
+      if (positions.size() >= (size_t{1} << 24)) return fail("too many vertices");
+      positions.push_back(p);
+    } else if (word == "f" || word == "l" || word == "p") {
+      ReadObject& object = current();
+      ImportFace face{static_cast<uint8_t>(word == "p" ? 1 : word == "l" ? 2 : 3), material, {}};
+      for (std::string_view corner = next_word(rest); !corner.empty(); corner = next_word(rest)) {
+        const std::string_view index_text = corner.substr(0, corner.find('/'));
+        long long index = 0;
+        auto [ptr, ec] = std::from_chars(index_text.data(), index_text.data() + index_text.size(), index);
+        if (ec != std::errc() || ptr != index_text.data() + index_text.size() || index == 0)
+          return fail("a corner is not a vertex number");
+        const long long at = index > 0 ? index - 1 : static_cast<long long>(positions.size()) + index;
+        if (at < 0 || at >= static_cast<long long>(positions.size()))
+          return fail("vertex " + std::to_string(index) + " is not defined before it is used");
+        auto [it, added] = local.back().try_emplace(static_cast<size_t>(at),
+                                                    static_cast<uint32_t>(object.object.vertices.size()));
+        if (added) object.object.vertices.push_back(positions[static_cast<size_t>(at)]);
+        face.corners.push_back(it->second);
+        if (face.corners.size() > (size_t{1} << 16)) return fail("a face has too many corners");
+      }
+      if (face.corners.size() < (face.corners_kind == 3 ? 3u : face.corners_kind)) return fail("a face has too few corners");
+      object.object.faces.push_back(std::move(face));
+    } else if (word == "o" || word == "g") {
+      start_object(std::string(rest_of(rest)), word == "g");
+    } else if (word == "usemtl") {
+      const std::string name(rest_of(rest));
+      auto [it, added] = material_ids.try_emplace(name, static_cast<int>(scene.materials.size()));
+      if (added) {
+        auto known = library.find(name);
+        ImportMaterial m = known != library.end() ? known->second : ImportMaterial{};
+        m.name = name;
+        // OBJ has no two-sided faces; the exporter's material names say so.
+        m.double_sided = name.ends_with(kTwoSidedSuffix);
+        scene.materials.push_back(m);
+      }
+      material = it->second;
+    } else if (word == "mtllib") {
+      const std::string name(rest_of(rest));
+      // Only a file beside the model, named plainly, is read.
+      std::vector<uint8_t> mtl;
+      if (mtl_text != nullptr) {
+        read_mtl(*mtl_text, library);
+      } else if (is_plain_file_name(name) &&
+                 read_file_bytes(directory.empty() ? name : directory + "/" + name, mtl, kMaxMaterialFileBytes)) {
+        read_mtl(std::string_view(reinterpret_cast<const char*>(mtl.data()), mtl.size()), library);
+      }
+    } else if (word == kExtrasTag) {
+      const std::string key(next_word(rest));
+      extras[key] = std::string(next_word(rest));
+    }
+    return true;
+  });
+  if (!ok) return false;
+  // Materials named before the library was read take its colours now.
+  for (ImportMaterial& m : scene.materials) {
+    auto known = library.find(m.name);
+    if (known != library.end() && !m.has_colour) {
+      const bool two_sided = m.double_sided;
+      m = known->second;
+      m.double_sided = two_sided;
+    }
+  }
+  std::erase_if(scene.objects, [](const ReadObject& o) { return o.object.faces.empty(); });
+  // A shape with no vertices exports no faces; its extras still make it an object.
+  if (scene.objects.empty() && extras.size() == 5) scene.objects.emplace_back();
+  if (scene.objects.size() == 1 && extras.size() == 5) {
+    EntryExtras e;
+    const auto header = base64_decode(extras["archive_header"]), name = base64_decode(extras["entry_name"]),
+               record = base64_decode(extras["record"]), trailing = base64_decode(extras["trailing"]);
+    if (header && header->size() == 4 && name && name->size() == 4 && record && trailing) {
+      std::copy(header->begin(), header->end(), e.header.begin());
+      std::copy(name->begin(), name->end(), e.name.begin());
+      e.record = *record;
+      e.trailing = *trailing;
+      e.digest = extras["geometry_digest"];
+      scene.objects[0].extras = e;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,24 @@
+#include "driver/shapetool/output.h"
+
+#include <memory>
+
+#include "platform/output_file.h"
+
+bool write_output_files(const std::vector<OutputBytes>& files, std::string& error) {
+  std::vector<std::unique_ptr<OutputFile>> outputs;
+  for (const OutputBytes& file : files) {
+    outputs.push_back(std::make_unique<OutputFile>());
+    OutputFile& out = *outputs.back();
+    if (!open_output(file.path, out) || !write_output(out, file.bytes.data(), file.bytes.size())) {
+      error = file.path + ": " + output_problem_text(out.problem);
+      return false;  // each unfinished output is abandoned as it goes
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!finish_output(*outputs[i])) {
+      error = files[i].path + ": " + output_problem_text(outputs[i]->problem);
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,14 @@
+// Every file shapetool writes goes through the platform's output writer;
+// the files of one export are all written before any replaces its target.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct OutputBytes {
+  std::string path;
+  std::string bytes;
+};
+
+// False with a one-line reason naming the file.
+bool write_output_files(const std::vector<OutputBytes>& files, std::string& error);

@@ -1,0 +1,98 @@
+// shapetool <list|export|import|icon|convert> ...
+//
+// Looks inside shape archives, moves shapes to and from glTF 2.0 and
+// Wavefront OBJ, makes coverage icons and converts TGA pictures between
+// depths. Exit status 0 on success and for --help; 1 with one line on
+// standard error, and no output file, on any failure.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "driver/shapetool/commands.h"
+
+namespace {
+
+constexpr const char* kDescription =
+    "Look inside shape archives, move shapes to and from glTF and OBJ, make icons and convert pictures.";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{kDescription, "shapetool"};
+  app.require_subcommand(1, 1);
+  app.set_help_flag("-h,--help", "Print this help and exit");
+
+  std::string list_archive;
+  bool list_json = false;
+  CLI::App* list = app.add_subcommand("list", "Entries, counts, materials, boxes and problems of an archive");
+  list->add_option("archive", list_archive, "Shape archive")->required();
+  list->add_flag("--json", list_json, "Print the listing as JSON");
+
+  ExportOptions ex;
+  CLI::App* exp = app.add_subcommand("export", "Write one shape as .glb, .gltf or .obj (with its .mtl)");
+  exp->add_option("archive", ex.archive, "Shape archive")->required();
+  exp->add_option("--entry", ex.entry, "Entry name (default car1, or the first entry)");
+  exp->add_option("--paint", ex.paint_job, "Paint job (default 1)")->check(CLI::Range(-32768, 32767));
+  exp->add_option("--materials", ex.materials, "Material table (default defmat.txt here; black when missing)");
+  exp->add_option("--scale", ex.scale, "Multiply coordinates by S (default 1: a scene unit is a metre)")
+      ->check(CLI::PositiveNumber);
+  exp->add_option("-o,--output", ex.output, "Output .glb, .gltf or .obj")->required();
+
+  ImportOptions im;
+  CLI::App* imp = app.add_subcommand("import", "Build an archive from a .glb, .gltf or .obj model");
+  imp->add_option("model", im.model, "Model file")->required();
+  imp->add_option("--name", im.name, "Entry name for a model of one object (default car1)");
+  imp->add_option("--materials", im.materials, "Material table to map colours to (default defmat.txt here)");
+  imp->add_option("--scale", im.scale, "Divide coordinates by S (default 1)")->check(CLI::PositiveNumber);
+  imp->add_option("-o,--output", im.output, "Output archive")->required();
+
+  std::string icon_archive, icon_output;
+  int icon_paint = 1;
+  CLI::App* icon = app.add_subcommand("icon", "Render the car at 480x320 and shrink it to a 60x40 coverage icon");
+  icon->add_option("archive", icon_archive, "Shape archive")->required();
+  icon->add_option("paint", icon_paint, "Paint job (default 1)")->check(CLI::Range(-32768, 32767));
+  icon->add_option("-o,--output", icon_output, "Output .tga")->required();
+
+  std::string convert_input, convert_output;
+  int convert_depth = 32;
+  CLI::App* convert = app.add_subcommand("convert", "Write a TGA picture at 8, 16 or 32 bits");
+  convert->add_option("input", convert_input, "Input .tga")->required();
+  convert->add_option("--depth", convert_depth, "8 (level palette), 16 or 32")
+      ->required()
+      ->check(CLI::IsMember({8, 16, 32}));
+  convert->add_option("-o,--output", convert_output, "Output .tga")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    // A subcommand's --help lands here too, with status 0.
+    if (e.get_exit_code() == 0) {
+      const CLI::App* asked = app.get_subcommands().empty() ? &app : app.get_subcommands().front();
+      std::fputs(asked->help().c_str(), stdout);
+      return 0;
+    }
+    std::string what = e.what();
+    for (char& c : what)
+      if (c == '\n') c = ' ';
+    std::fprintf(stderr, "shapetool: %s (try --help)\n", what.c_str());
+    return 1;
+  }
+
+  try {
+    if (list->parsed()) return run_list(list_archive, list_json, stdout, stderr);
+    if (exp->parsed()) return run_export(ex, stderr);
+    if (imp->parsed()) return run_import(im, stderr);
+    if (icon->parsed()) return run_icon(icon_archive, icon_paint, icon_output, stderr);
+    return run_convert(convert_input, convert_depth, convert_output, stderr);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "shapetool: out of memory\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "shapetool: %s\n", e.what());
+  }
+  return 1;
+}

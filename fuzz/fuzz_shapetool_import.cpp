@@ -1,0 +1,48 @@
+// shapetool's import over arbitrary model bytes. Input: one byte choosing
+// the format (0 .glb, 1 .gltf, 2 .obj, by its value modulo 3), then the
+// file. Whatever the bytes, the import either refuses with a reason or
+// makes an archive whose directory reads back.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "driver/shapetool/archive.h"
+#include "driver/shapetool/commands.h"
+#include "scene/materials.h"
+
+namespace {
+
+// No file beside a fuzz input exists, so buffers named by file are missing.
+constexpr const char* kNoDirectory = "/nonexistent-shapetool-fuzz";
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static const bool table = (load_materials_from_text("FF0000\n00FF00 glass\n0000FF\n"), true);
+  (void)table;
+  const ModelFormat format = data[0] % 3 == 0 ? ModelFormat::glb : data[0] % 3 == 1 ? ModelFormat::gltf : ModelFormat::obj;
+  const std::vector<uint8_t> bytes(data + 1, data + size);
+  ReadScene scene;
+  std::string error;
+  if (!read_model_bytes(bytes, format, kNoDirectory, scene, error)) {
+    check(!error.empty());
+    return 0;
+  }
+  for (double scale : {1.0, 0.001}) {
+    std::vector<uint8_t> archive;
+    error.clear();
+    if (!import_scene(scene, "", scale, archive, error)) {
+      check(!error.empty());
+      continue;
+    }
+    ArchiveDirectory directory;
+    check(read_archive_directory(archive, directory, error));
+    check(directory.entries.size() == scene.objects.size());
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# shapetool's help, listing and the failures every subcommand shares: status
+# 1, one line naming the file and the problem, no output file left behind.
+source "$(dirname "$0")/common.bash"
+cp "$src/examples/car.3sh" "$src/examples/defmat.txt" .
+
+for sub in "" list export import icon convert; do
+  # shellcheck disable=SC2086
+  st $sub --help >help.txt 2>err.txt || fail "shapetool $sub --help exited $?"
+  grep -q -i usage help.txt || fail "shapetool $sub --help printed no usage"
+  [ ! -s err.txt ] || fail "shapetool $sub --help wrote to stderr"
+done
+
+# The listing of the example car, in both forms.
+st list car.3sh >list.txt
+grep -q '^car1  offset 0  bytes 907$' list.txt || fail "list: entry line: $(head -3 list.txt)"
+grep -q 'V 68  P 26  J 5' list.txt || fail "list: counts"
+grep -q '1 points, 3 lines, 0 triangles, 17 polygons (15 of 4 corners, 2 of 6 corners), 1 spheres, 4 wheels, 0 others' list.txt ||
+  fail "list: primitives: $(grep primitives list.txt)"
+grep -q 'paint job 2: materials 2 7 11 12 13 15 16 17 18 22 23 24' list.txt || fail "list: paint job 2"
+grep -q 'box (file units): x -29 to 29, y -55 to 55, z 6 to 46' list.txt || fail "list: box"
+st list --json car.3sh >list.json
+python3 - <<'PY'
+import json
+e = json.load(open("list.json"))["entries"][0]
+assert (e["name"], e["V"], e["P"], e["J"], e["bytes"]) == ("car1", 68, 26, 5, 907), e
+assert e["primitives"]["wheels"] == 4 and e["primitives"]["polygons_by_corners"] == {"4": 15, "6": 2}
+assert e["box_scene_units"]["max"][2] == 46 / 512 and e["problems"] == []
+PY
+
+# What is wrong with a record: cut short, an index beyond V, an odd name.
+python3 - <<'PY'
+from fixtures import archive, record
+tri = record([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [(3, 0, [1], [0, 1, 2]), (2, 0, [1], [0, 9])])
+open("odd.3sh", "wb").write(archive([("car1", tri), ("c\x1b[", tri), ("cut", tri[:20])]))
+open("odd2.3sh", "wb").write(archive([("wal1", tri)]))
+PY
+st list odd.3sh >odd.txt
+grep -q '1 primitive names a vertex index beyond V (first: primitive 2)' odd.txt || fail "list: index beyond V: $(cat odd.txt)"
+grep -q '^c\\x1b\[  ' odd.txt || fail "list: name not escaped: $(cat odd.txt)"
+grep -q 'cut short: the file ends after 2 of 3 vertices and 0 of 2 primitives' odd.txt || fail "list: cut short: $(cat odd.txt)"
+st list --json odd.3sh | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["entries"][1]["name_hex"]=="631b5b00", d'
+
+# Failures, each with its one line and no output file.
+printf 'XX' >short.3sh
+mkdir dir.3sh
+ln -s nowhere dangling.glb
+mkfifo fifo.glb
+while IFS='|' read -r text args; do
+  # shellcheck disable=SC2086
+  expect_failure "$text" st $args
+done <<'CASES'
+missing.3sh: not found|list missing.3sh
+dir.3sh: not found or not a regular file|list dir.3sh
+short.3sh: too short for an archive header|list short.3sh
+missing.3sh: not found|export missing.3sh -o out.glb
+no entry named "wxyz"|export car.3sh --entry wxyz -o out.glb
+the shape record is cut short|export odd.3sh --entry cut -o out.glb
+out.png: the output must end in .glb, .gltf or .obj|export car.3sh -o out.png
+nodir/out.glb: output cannot be created|export car.3sh -o nodir/out.glb
+dangling.glb: output is a symbolic link that leads to no file|export car.3sh -o dangling.glb
+fifo.glb: output is a FIFO that no one reads|export car.3sh -o fifo.glb
+nomat.txt: material table not found|export car.3sh --materials nomat.txt -o out.glb
+--paint|export car.3sh --paint x -o out.glb
+car.3sh: the model must end in .glb, .gltf or .obj|import car.3sh -o out.3sh
+car.glb: not found|import car.glb -o out.3sh
+missing.3sh: not found|icon missing.3sh -o out.tga
+no entry named "car1"|icon odd2.3sh -o out.tga
+missing.tga: not found|convert missing.tga --depth 8 -o out.tga
+car.3sh: |convert car.3sh --depth 8 -o out.tga
+--depth|convert car.3sh --depth 24 -o out.tga
+CASES
+[ -L dangling.glb ] && [ ! -e nowhere ] || fail "the dangling link was replaced"
+leftovers=$(find . \( -name 'out.*' -o -name '.out*' \) ! -name out.txt | head -3)
+[ -z "$leftovers" ] || fail "failures left files behind: $leftovers"
+
+# A model from a stranger is refused with its reason, never half written.
+printf 'glTF\2\0\0\0\30\0\0\0\377\377\377\0JSON{}' >cut.glb
+printf '{"asset":{"version":"2.0"},"buffers":[{"uri":"../secret.bin","byteLength":4}]}' >escape.gltf
+printf '{"asset":{"version":"2.0"},"buffers":[{"uri":"/etc/passwd","byteLength":4}]}' >absolute.gltf
+st export car.3sh -o self.glb
+printf 'v 0 0 0\nf 1 2 3\n' >bad.obj
+printf 'v 0 0 0\nv 1 0 0\nv 70 0 0\nf 1 2 3\n' >huge.obj
+while IFS='|' read -r text args; do
+  # shellcheck disable=SC2086
+  expect_failure "$text" st $args
+done <<'CASES'
+cut.glb: binary glTF lengths run past the end|import cut.glb -o out.3sh
+self.glb: output is the same file as an input|import self.glb -o self.glb
+escape.gltf: not a usable glTF file|import escape.gltf -o out.3sh
+absolute.gltf: not a usable glTF file|import absolute.gltf -o out.3sh
+bad.obj: line 2: vertex 2 is not defined before it is used|import bad.obj -o out.3sh
+a coordinate is -35840 file units, outside -32768..32767 (try a smaller --scale)|import huge.obj -o out.3sh
+CASES
+st import huge.obj --scale 2 -o out.3sh || fail "--scale 2 should make huge.obj fit"
+echo "commands: all cases passed"

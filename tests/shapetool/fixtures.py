@@ -1,0 +1,106 @@
+"""Shape archives and pictures built from readable records, for the tests."""
+import struct
+
+
+def record(vertices, primitives, paint_jobs=1, reserved=0, skipped=b""):
+    """vertices: (x, y, z) file units; primitives: (type, flags, [materials], [indices])."""
+    out = bytes([len(vertices), len(primitives), paint_jobs, reserved])
+    for x, y, z in vertices:
+        out += struct.pack("<hhh", x, z, y)
+    out += skipped.ljust(8 * len(primitives), b"\xee")[: 8 * len(primitives)]
+    for t, flags, materials, indices in primitives:
+        out += struct.pack("<bB", t, flags) + bytes(materials) + bytes(indices)
+    return out
+
+
+def archive(entries, header=b"\xee\xee\xee\xee"):
+    """entries: (name, data) in order; data laid out behind the directory."""
+    out = header + struct.pack("<h", len(entries))
+    for name, _ in entries:
+        out += name.encode("latin-1").ljust(4, b"\0")[:4]
+    offset = 0
+    for _, data in entries:
+        out += struct.pack("<i", offset)
+        offset += len(data)
+    for _, data in entries:
+        out += data
+    return out
+
+
+def entry_data(path):
+    """(name bytes, data up to the next entry) for every entry of an archive."""
+    b = open(path, "rb").read()
+    n = struct.unpack_from("<h", b, 4)[0]
+    names = [b[6 + 4 * i: 10 + 4 * i] for i in range(n)]
+    offsets = [struct.unpack_from("<i", b, 6 + 4 * n + 4 * i)[0] for i in range(n)]
+    start = 6 + 8 * n
+    out = []
+    for i in range(n):
+        later = [o for o in offsets if o > offsets[i]]
+        end = start + min(later) if later else len(b)
+        out.append((names[i], b[start + offsets[i]: end]))
+    return out
+
+
+def every_kind():
+    """One shape with every primitive type: point, line, triangle, polygons,
+    a sphere, a wheel and a type the engine does not draw."""
+    v = [(0, 0, 0), (512, 0, 0), (512, 512, 0), (0, 512, 0), (0, 0, 512), (256, 256, 700),
+         (600, 0, 100), (600, 0, 200), (600, 100, 100), (560, 0, 100), (560, 0, 200), (560, 100, 100)]
+    prims = [
+        (1, 0, [3], [5]),
+        (2, 2, [4], [4, 5]),
+        (3, 0, [5], [0, 1, 4]),
+        (4, 1, [6], [0, 3, 2, 1]),
+        (5, 0, [7], [0, 1, 2, 3, 5]),
+        (11, 0, [8], [5, 4]),
+        (12, 0, [9], [6, 7, 8, 9, 10, 11]),
+        (0, 0, [1], []),
+        (3, 0, [2], [0, 1, 200]),
+    ]
+    return record(v, prims, reserved=0x5a, skipped=bytes(range(72)))
+
+
+def read_tga(path):
+    """(width, height, depth, pixels as rows of bytes top row first, colour map)
+    for run-length and uncompressed files."""
+    b = open(path, "rb").read()
+    idlen, cmtype, itype = b[0], b[1], b[2]
+    cmfirst, cmlen, cmbits = struct.unpack_from("<HHB", b, 3)
+    w, h, depth, desc = struct.unpack_from("<HHBB", b, 12)
+    pos = 18 + idlen
+    cmap = []
+    if cmtype:
+        eb = (cmbits + 7) // 8
+        cmap = [tuple(b[pos + eb * i: pos + eb * i + 3]) for i in range(cmlen)]
+        pos += eb * cmlen
+    bpp = (depth + 7) // 8
+    pixels = []
+    if itype in (1, 2, 3):
+        pixels = [b[pos + bpp * i: pos + bpp * (i + 1)] for i in range(w * h)]
+    while len(pixels) < w * h:
+        head = b[pos]
+        pos += 1
+        if head & 0x80:
+            value = b[pos: pos + bpp]
+            pos += bpp
+            pixels += [value] * ((head & 0x7F) + 1)
+        else:
+            for _ in range(head + 1):
+                pixels.append(b[pos: pos + bpp])
+                pos += bpp
+    rows = [pixels[r * w:(r + 1) * w] for r in range(h)]
+    if not desc & 0x20:
+        rows.reverse()
+    return w, h, depth, rows, cmap
+
+
+def write_tga32(path, rows):
+    """An uncompressed 32-bit file (type 2, 8 alpha bits, top row first) of
+    rows of (blue, green, red, alpha)."""
+    h, w = len(rows), len(rows[0])
+    out = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, w, h, 32, 0x28)
+    for row in rows:
+        for p in row:
+            out += bytes(p)
+    open(path, "wb").write(out)
