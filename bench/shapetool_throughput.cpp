@@ -22,7 +22,8 @@ constexpr int kLibraryEntries = 100;
 constexpr int kObjObjects = 500;
 constexpr int kTrianglesPerObject = 200;
 
-// A scenery-like shape: a ring of quads and triangles with lines and points.
+// A scenery-like shape: a ring of quads and triangles with lines and points,
+// in about as many materials as the example car uses.
 ArchiveShape library_shape(int k) {
   ArchiveShape s;
   s.paint_jobs = 2;
@@ -33,7 +34,7 @@ ArchiveShape library_shape(int k) {
                             static_cast<int16_t>(300 * level + 7 * (i % 3))});
   for (int i = 0; i + 1 < around; ++i) {
     const uint8_t a = static_cast<uint8_t>(2 * i), b = static_cast<uint8_t>(2 * i + 2);
-    s.primitives.push_back({4, static_cast<uint8_t>(i & 1), {uint8_t(i % 20), uint8_t(20 + i % 5)},
+    s.primitives.push_back({4, static_cast<uint8_t>(i & 1), {uint8_t(i % 8), uint8_t(20 + i % 5)},
                             {a, b, uint8_t(b + 1), uint8_t(a + 1)}});
     s.primitives.push_back({3, 0, {3, 4}, {a, uint8_t(a + 1), b}});
   }

@@ -10,7 +10,7 @@
   const kJumpFrames = 10 * kFramesPerSecond;
   const kSlowest = 0.25;
   const kFastest = 8;
-  const kMoveStep = 0.1; // free camera, per key press
+  const kMoveStep = 0.25; // free camera, per key press, as the window viewer moves
   const kTurnPerPixel = 0.005; // free camera, right-button drag
   const kLeftButton = 1;
   const kRightButton = 2;

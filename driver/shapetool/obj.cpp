@@ -149,10 +149,14 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
     }
     return scene.objects.back();
   };
+  // Objects are the "o" lines; a file without any has its "g" groups as
+  // objects instead.
+  const bool has_objects = text.starts_with("o ") || text.find("\no ") != std::string::npos ||
+                           text.find("\ro ") != std::string::npos;
   auto start_object = [&](const std::string& name, bool is_group) {
+    if (is_group && has_objects) return;
     if (!scene.objects.empty() && scene.objects.back().object.faces.empty()) {
-      // A group right after its object names nothing new.
-      if (!is_group || scene.objects.back().object.name.empty()) scene.objects.back().object.name = name;
+      scene.objects.back().object.name = name;
       return;
     }
     scene.objects.emplace_back();

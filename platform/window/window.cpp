@@ -143,7 +143,8 @@ bool open_window(const char* title, int32_t width, int32_t height, std::string* 
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     *error = display == nullptr || *display == '\0' ? std::string("no display (DISPLAY is not set)")
-                                                     : std::string("no display: cannot open X display ") + display;
+                                                     : std::string("no display: cannot open X display ") + display +
+                                                           " (" + SDL_GetError() + ")";
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -93,4 +93,25 @@ bad.obj: line 2: vertex 2 is not defined before it is used|import bad.obj -o out
 a coordinate is -35840 file units, outside -32768..32767 (try a smaller --scale)|import huge.obj -o out.3sh
 CASES
 st import huge.obj --scale 2 -o out.3sh || fail "--scale 2 should make huge.obj fit"
+rm out.3sh
+
+# Objects become entries named by their first four bytes: "o" objects, or
+# "g" groups in a file without any "o"; names alike in four bytes are refused.
+tri='v 0 0 0\nv 1 0 0\nv 0 1 0\n'
+printf "o a\n${tri}g part\nf 1 2 3\ng other\nf 1 3 2\no body\nf 2 3 1\n" >objects.obj
+printf "${tri}g gg1\nf 1 2 3\ng gg2\nf 1 3 2\n" >groups.obj
+printf "${tri}o wheel1\nf 1 2 3\no wheel2\nf 1 3 2\n" >alike.obj
+st import objects.obj -o objects.3sh
+[ "$(st list objects.3sh | grep -c '  offset ')" = 2 ] && st list objects.3sh | grep -q '^body  offset' ||
+  fail "objects.obj: $(st list objects.3sh | grep offset)"
+st import groups.obj -o groups.3sh
+st list groups.3sh | grep -q '^gg2  offset 36' || fail "groups.obj: $(st list groups.3sh | grep offset)"
+while IFS='|' read -r text args; do
+  # shellcheck disable=SC2086
+  expect_failure "$text" st $args
+done <<'CASES'
+two objects are named "whee" in their first four bytes|import alike.obj -o out.3sh
+--name needs a model of one object; this one has 2|import groups.obj --name car1 -o out.3sh
+CASES
+[ ! -e out.3sh ] || fail "a refused import left out.3sh"
 echo "commands: all cases passed"

@@ -45,6 +45,13 @@ start_x() {
   done
   [ -s display ] || fail "Xvfb did not start: $(cat xvfb.log)"
   export DISPLAY=":$(head -n1 display)"
+  # Under a heavy parallel load a server that has just reported its number
+  # can still refuse the first connection; wait until it answers.
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && return
+    sleep 0.05
+  done
+  fail "Xvfb on $DISPLAY does not answer: $(cat xvfb.log)"
 }
 
 # start_viewer ARGS...: runs polyview on the example race; sets $wid.

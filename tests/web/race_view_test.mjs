@@ -111,6 +111,32 @@ const ok = await runCases([
     await page.close();
   }],
 
+  ["every example frame, and random free cameras, look the same as in the native build", async () => {
+    runNative(path.join(binDir, "polyscene"),
+      ["--frames", `0:${lastFrame}`, "--follow", "1", "--size", "160x120", "-o", "all.tga", "race1", ...libraries], raceDir);
+    const page = await openView(browser, `${server.url}race.html?frame=0&follow=1&size=160x120&paused=1`);
+    await page.focus("#view");
+    for (let f = 0; f <= lastFrame; ++f) {
+      if (f > 0) await page.keyboard.press("ArrowRight");
+      await page.waitForFunction((want) => document.getElementById("view").dataset.frame === String(want), {}, f);
+      const diff = comparePixels(await canvasPixels(page), readTga(path.join(raceDir, `all_${String(f).padStart(5, "0")}.tga`)), true);
+      expect(diff === "", `frame ${f}: ${diff}`);
+    }
+    await page.close();
+    let seed = 12345;
+    const random = (lo, hi) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return lo + ((hi - lo) * seed) / 2147483648;
+    };
+    for (let i = 0; i < 6; ++i) {
+      const camera = [random(0, 14), random(0, 14), random(0.3, 6), random(-Math.PI, Math.PI), random(-0.8, 0.2)].join(",");
+      const frame = Math.floor(random(0, lastFrame));
+      const view = await openView(browser, `${server.url}race.html?frame=${frame}&camera=${camera}&size=200x150&paused=1`);
+      await same(view, ["--frame", String(frame), "--camera", camera, "--size", "200x150"]);
+      await view.close();
+    }
+  }],
+
   ["playing follows the wall clock: about 20 frames a second", async () => {
     const page = await openView(browser, `${server.url}race.html?frame=0&follow=1`);
     const start = Date.now();
