@@ -58,7 +58,7 @@ mkfifo car.tga
 # the test runner's.
 cat car.tga > got.tga 2> /dev/null < /dev/null &
 reader=$!
-trap 'kill $reader 2> /dev/null; rm -rf "$work"' EXIT
+trap 'kill $reader 2> /dev/null || true; rm -rf "$work"' EXIT
 # The reader's open may come after the first try, which is then refused.
 written=
 for _ in $(seq 200); do
