@@ -33,6 +33,7 @@
     mouse: { x: -1, y: -1, buttons: 0 },
     latched: false, // a press not yet seen by the panel
     dirty: true,
+    ready: false, // a race is loaded and its page open
     name: "race",
   };
 
@@ -75,8 +76,10 @@
         view.frame = frame;
       }
       // The panel reads the mouse on every call, so a held button drags.
-      if (view.dirty || view.latched || view.mouse.buttons === kLeftButton) draw(view.frame);
-      showStatus();
+      if (view.ready && (view.dirty || view.latched || view.mouse.buttons === kLeftButton)) {
+        draw(view.frame);
+        showStatus();
+      }
     } catch (e) {
       Page.showError(e.message);
     }
@@ -192,6 +195,7 @@
       .map((f) => f.path.slice(base.length))
       .sort(byName);
     Page.pending(canvas);
+    view.ready = false;
     const root = Page.writeFiles(engine, files, "race");
     engine.FS.chdir(root + "/" + base);
     if (engine.raceLoad(raceName, libraries.join("\n")) !== 0) throw new Error(engine.message());
@@ -199,6 +203,7 @@
     view.players = engine.racePlayers();
     if (engine.raceOpen(view.size.width, view.size.height) !== 0) throw new Error(engine.message());
     view.name = raceName === "." ? "race" : raceName;
+    view.ready = true;
   }
 
   async function openFiles(files) {
@@ -210,7 +215,6 @@
       restartClock(0);
     } catch (e) {
       Page.showError(e.message);
-      if (view.players > 0) view.dirty = true;
     }
   }
 
@@ -256,8 +260,10 @@
     restartClock(frame);
     view.frame = Math.min(frame, view.lastFrame);
   } catch (e) {
+    // Another race can still be opened.
     Page.showError(e.message);
-    if (!engine || view.players === 0) return;
+    view.ready = false;
+    if (!engine) return;
   }
 
   canvas.addEventListener("keydown", onKey);

@@ -147,7 +147,7 @@ const ok = await runCases([
     await page.close();
   }],
 
-  ["a race picked as a zip plays; one without a track says so on the page", async () => {
+  ["a race picked as a zip plays; a bad one, or a page too large, says so on the page", async () => {
     const full = path.join(work, "myrace.zip");
     fs.writeFileSync(full, zipBytes(raceFiles(/^$/)));
     const noTrack = path.join(work, "notrack.zip");
@@ -161,8 +161,27 @@ const ok = await runCases([
     await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     const text = await errorText(page);
     expect(/no track/.test(text), `error line "${text}"`);
+    // Cut short or with its directory pointing past the end: refused in words.
+    const bytes = fs.readFileSync(full);
+    for (const [name, cut, want] of [
+      ["start.zip", bytes.subarray(0, 10), /not a zip file/],
+      ["half.zip", bytes.subarray(0, bytes.length >> 1), /not a zip file/],
+      ["hollow.zip", Buffer.concat([bytes.subarray(0, 100), bytes.subarray(bytes.length - 22)]), /damaged zip file/],
+    ]) {
+      fs.writeFileSync(path.join(work, name), cut);
+      await page.evaluate(() => (document.getElementById("error").hidden = true));
+      await (await page.$("#pick-zip")).uploadFile(path.join(work, name));
+      await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+      const said = await errorText(page);
+      expect(want.test(said), `${name}: error line "${said}"`);
+    }
     expect(page.problems.length === 0, `script errors ${page.problems}`);
     await page.close();
+    const huge = await openView(browser, `${server.url}race.html?size=32767x32767`);
+    await new Promise((r) => setTimeout(r, 300));
+    const said = await errorText(huge);
+    expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
+    await huge.close();
   }],
 ]);
 
