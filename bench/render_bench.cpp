@@ -68,6 +68,8 @@ void BM_Encode(benchmark::State& state) {
 #define SIZES ->Args({320, 200})->Args({1280, 800})->Args({4096, 2560})->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_RenderJobAndEncode) SIZES;
 BENCHMARK(BM_Frame) SIZES;
+// The size the web page's frame is compared at (bench/web_bench.mjs).
+BENCHMARK(BM_Frame)->Args({640, 480})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Clear) SIZES;
 BENCHMARK(BM_Encode) SIZES;
 

@@ -22,14 +22,15 @@ static_assert(alignof(std::max_align_t) >= 16);
 
 // A new image is written whole at once, so its pages are better mapped in
 // one call than one fault each (from about 16 pages on; a 320x200 image has
-// 63). Kernels without the call map them on first touch as before.
+// 63), the partly used first and last pages too: mapping a page changes
+// nothing in it. Kernels without the call map them on first touch as before.
 void prefault([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
 #if defined(MADV_POPULATE_WRITE)
   constexpr size_t kWorthIt = size_t{64} << 10;
   if (size < kWorthIt) return;
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
-  const auto end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
+  const auto start = reinterpret_cast<uintptr_t>(block) / page * page;
+  const auto end = (reinterpret_cast<uintptr_t>(block) + size + page - 1) / page * page;
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #endif
 }

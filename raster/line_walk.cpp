@@ -1,6 +1,7 @@
 #include "raster/line_walk.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "raster/pixel_draw.h"
 #include "raster/surface_internal.h"
@@ -34,9 +35,29 @@ void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, i
       std::min(minor_start, minor_end) >= 0 && std::max(minor_start, minor_end) < minor_limit) {
     // Both ends inside, so is every step between them: the edges of a
     // triangle on the picture, nearly every line drawn.
+    int64_t e = 2 * minor - major;
+    if (style == kSolid && paint.bpp == 4) {
+      // Solid on 32-bit pixels, the frame's own case: a walk over addresses.
+      const int64_t pitch = paint.image->pitch;
+      const int64_t major_step = s_major * (x_major ? 4 : pitch);
+      const int64_t minor_step = s_minor * (x_major ? pitch : 4);
+      const int64_t x = x_major ? major_start : minor_start;
+      const int64_t y = x_major ? minor_start : major_start;
+      uint8_t* at = row_address(paint.image, y) + x * 4;
+      const uint32_t v = paint.value;
+      for (int64_t k = 0; k <= major; ++k) {
+        std::memcpy(at, &v, 4);
+        if (e >= 0) {
+          at += minor_step;
+          e -= 2 * major;
+        }
+        e += 2 * minor;
+        at += major_step;
+      }
+      return;
+    }
     int64_t a = major_start;
     int64_t b = minor_start;
-    int64_t e = 2 * minor - major;
     for (int64_t k = 0; k <= major; ++k) {
       if (style_bit(style, k)) paint.pixel(x_major ? a : b, x_major ? b : a);
       if (e >= 0) {

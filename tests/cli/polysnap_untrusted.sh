@@ -54,9 +54,20 @@ done_case
 
 fresh "FIFO with a reader as the output"
 mkfifo car.tga
-cat car.tga > got.tga &
+# Its own output and error, so that a reader left waiting holds no pipe of
+# the test runner's.
+cat car.tga > got.tga 2> /dev/null < /dev/null &
 reader=$!
-expect 0 "" -- "$polysnap" car.3sh 1 32 20
+trap 'kill $reader 2> /dev/null || true; rm -rf "$work"' EXIT
+# The reader's open may come after the first try, which is then refused.
+written=
+for _ in $(seq 200); do
+  if timeout -k 5 30 "$polysnap" car.3sh 1 32 20 2> err.txt; then written=1; break; fi
+  [ "$(cat err.txt)" = "polysnap: car.tga: Failed to create image file" ] || break
+  sleep 0.05
+done
+[ -n "$written" ] || fail "not written to a FIFO with a reader: $(cat err.txt)"
+[ ! -s err.txt ] || fail "unexpected stderr: $(cat err.txt)"
 wait $reader
 [ -p car.tga ] || fail "the FIFO was replaced"
 is_tga got.tga

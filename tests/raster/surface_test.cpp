@@ -197,6 +197,23 @@ TEST_F(Surface, LinesMatchTheFullWalkRestrictedToTheTarget) {
   }
 }
 
+// Lines with both ends inside take a walk of their own (over addresses when
+// solid): every direction and length, against the whole walk.
+TEST_F(Surface, LinesWithBothEndsInsideMatchTheWalk) {
+  Image* image = make(29, 19);
+  std::mt19937_64 random(7);
+  for (int n = 0; n < 2000; ++n) {
+    const int64_t x1 = static_cast<int64_t>(random() % 29), y1 = static_cast<int64_t>(random() % 19);
+    const int64_t x2 = static_cast<int64_t>(random() % 29), y2 = static_cast<int64_t>(random() % 19);
+    const uint16_t style = n % 3 == 0 ? static_cast<uint16_t>(random()) : kSolid;
+    clear(image);
+    draw_line(image, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
+              kInk, kLineKind, style, kAbsolute);
+    ASSERT_EQ(written(image), reference_line(29, 19, x1, y1, x2, y2, style))
+        << x1 << "," << y1 << " " << x2 << "," << y2 << " style " << style;
+  }
+}
+
 TEST_F(Surface, LinesWithEndsBeyondAnyWalk) {
   Image* image = make(16, 12);
   // A diagonal through the origin from 2^40 steps away keeps its pattern phase.

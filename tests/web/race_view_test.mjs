@@ -103,12 +103,43 @@ const ok = await runCases([
     await redrawnAfter("Tab");
     await same(page, ["--frame", "1", "--view", "3", "--follow", "2"]);
     expect(await page.evaluate(() => document.activeElement.id) === "view", "Tab moved the focus off the canvas");
+    for (const [key, want] of [["+", "2x"], ["+", "4x"], ["-", "2x"], ["-", "1x"], ["-", "0.5x"], ["-", "0.25x"]]) {
+      await redrawnAfter(key);
+      const text = await page.$eval("#status", (e) => e.textContent);
+      expect(text.includes(` ${want},`), `after ${key}: status "${text}"`);
+    }
     const following = await canvasPixels(page);
     await redrawnAfter("F5");
     await redrawnAfter("w");
     const free = await canvasPixels(page);
     expect(free.data.some((v, i) => v !== following.data[i]), "the free camera did not move");
     await page.close();
+  }],
+
+  ["every example frame, and random free cameras, look the same as in the native build", async () => {
+    runNative(path.join(binDir, "polyscene"),
+      ["--frames", `0:${lastFrame}`, "--follow", "1", "--size", "160x120", "-o", "all.tga", "race1", ...libraries], raceDir);
+    const page = await openView(browser, `${server.url}race.html?frame=0&follow=1&size=160x120&paused=1`);
+    await page.focus("#view");
+    for (let f = 0; f <= lastFrame; ++f) {
+      if (f > 0) await page.keyboard.press("ArrowRight");
+      await page.waitForFunction((want) => document.getElementById("view").dataset.frame === String(want), {}, f);
+      const diff = comparePixels(await canvasPixels(page), readTga(path.join(raceDir, `all_${String(f).padStart(5, "0")}.tga`)), true);
+      expect(diff === "", `frame ${f}: ${diff}`);
+    }
+    await page.close();
+    let seed = 12345;
+    const random = (lo, hi) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return lo + ((hi - lo) * seed) / 2147483648;
+    };
+    for (let i = 0; i < 6; ++i) {
+      const camera = [random(0, 14), random(0, 14), random(0.3, 6), random(-Math.PI, Math.PI), random(-0.8, 0.2)].join(",");
+      const frame = Math.floor(random(0, lastFrame));
+      const view = await openView(browser, `${server.url}race.html?frame=${frame}&camera=${camera}&size=200x150&paused=1`);
+      await same(view, ["--frame", String(frame), "--camera", camera, "--size", "200x150"]);
+      await view.close();
+    }
   }],
 
   ["playing follows the wall clock: about 20 frames a second", async () => {
@@ -121,7 +152,7 @@ const ok = await runCases([
     await page.close();
   }],
 
-  ["a race picked as a zip plays; one without a track says so on the page", async () => {
+  ["a race picked as a zip plays; a bad one, or a page too large, says so on the page", async () => {
     const full = path.join(work, "myrace.zip");
     fs.writeFileSync(full, zipBytes(raceFiles(/^$/)));
     const noTrack = path.join(work, "notrack.zip");
@@ -135,8 +166,27 @@ const ok = await runCases([
     await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     const text = await errorText(page);
     expect(/no track/.test(text), `error line "${text}"`);
+    // Cut short or with its directory pointing past the end: refused in words.
+    const bytes = fs.readFileSync(full);
+    for (const [name, cut, want] of [
+      ["start.zip", bytes.subarray(0, 10), /not a zip file/],
+      ["half.zip", bytes.subarray(0, bytes.length >> 1), /not a zip file/],
+      ["hollow.zip", Buffer.concat([bytes.subarray(0, 100), bytes.subarray(bytes.length - 22)]), /damaged zip file/],
+    ]) {
+      fs.writeFileSync(path.join(work, name), cut);
+      await page.evaluate(() => (document.getElementById("error").hidden = true));
+      await (await page.$("#pick-zip")).uploadFile(path.join(work, name));
+      await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+      const said = await errorText(page);
+      expect(want.test(said), `${name}: error line "${said}"`);
+    }
     expect(page.problems.length === 0, `script errors ${page.problems}`);
     await page.close();
+    const huge = await openView(browser, `${server.url}race.html?size=32767x32767`);
+    await new Promise((r) => setTimeout(r, 300));
+    const said = await errorText(huge);
+    expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
+    await huge.close();
   }],
 ]);
 

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# One browser test of the web page: builds the site with the web preset
-# (quick when it is up to date), then drives it in headless Chromium.
+# One test of the web build: builds the site with the web preset (quick when
+# it is up to date), then
 #   run.sh car|race <directory of polysnap and polyscene>
+#     drives that view in headless Chromium against the native pictures;
+#   run.sh sincos <native sincos_check>
+#     compares sin and cos of the two builds bit for bit.
 # POLYSNAP_WEB_SCREENSHOTS=DIR also leaves the views' screenshots there.
 set -euo pipefail
 view=$1
-bin=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
 source "$src/tests/support/optional_tool.sh"
 
 need_command emcc emscripten
 need_command node nodejs
-command -v chromium >/dev/null 2>&1 || [ -n "${POLYSNAP_CHROMIUM:-}" ] || skip_test "needs chromium (Debian package chromium)"
-[ -d "$src/node_modules/puppeteer-core" ] || skip_test "needs puppeteer-core (npm ci --no-audit --no-fund)"
 [ -d /usr/share/nodejs/acorn ] || skip_test "needs acorn for emscripten's optimiser (Debian package node-acorn)"
+if [ "$view" != sincos ]; then
+  command -v chromium >/dev/null 2>&1 || [ -n "${POLYSNAP_CHROMIUM:-}" ] || skip_test "needs chromium (Debian package chromium)"
+  [ -d "$src/node_modules/puppeteer-core" ] || skip_test "needs puppeteer-core (npm ci --no-audit --no-fund)"
+fi
 
 # One build at a time: the tests may run in parallel.
 mkdir -p "$src/build"
@@ -25,4 +29,13 @@ if ! (cd "$src" && flock "$src/build/web.lock" cmake --workflow --preset web) >"
   echo "FAILED: cmake --workflow --preset web" >&2
   exit 1
 fi
+
+if [ "$view" = sincos ]; then
+  native=$("$2")
+  web=$(node "$src/build/web-build/web/sincos_check.js")
+  [ "$native" = "$web" ] || { echo "FAIL: sin and cos differ: native $native, web $web" >&2; exit 1; }
+  echo "ok   sin and cos agree over $native"
+  exit 0
+fi
+bin=$(cd "$2" && pwd)
 exec node "$here/${view}_view_test.mjs" "$bin" ${POLYSNAP_WEB_SCREENSHOTS:+"$POLYSNAP_WEB_SCREENSHOTS"}
