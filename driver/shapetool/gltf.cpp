@@ -265,6 +265,12 @@ std::optional<EntryExtras> extras_of(const tinygltf::Value& extras) {
   e.record = *record_bytes;
   e.trailing = *trailing_bytes;
   e.digest = *digest;
+  if (extras.Has("paint_job") && extras.Get("paint_job").IsInt())
+    e.paint_job = static_cast<uint8_t>(extras.Get("paint_job").Get<int>() & 0xFF);
+  if (extras.Has("scale") && extras.Get("scale").IsNumber()) {
+    const double scale = extras.Get("scale").GetNumberAsDouble();
+    if (scale > 0 && std::isfinite(scale)) e.scale = scale;
+  }
   return e;
 }
 
@@ -432,6 +438,8 @@ bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale,
   e["record"] = string_value(base64_encode(extras.record));
   e["trailing"] = string_value(base64_encode(extras.trailing));
   e["geometry_digest"] = string_value(digest_text(geometry_digest({geometry}, written.materials)));
+  e["paint_job"] = tinygltf::Value(int{extras.paint_job});
+  e["scale"] = tinygltf::Value(extras.scale);
   tinygltf::Node& node = model.nodes[0];
   node.name = printable_name(extras.name);
   node.extras = tinygltf::Value(e);

@@ -78,6 +78,36 @@ st import box.gltf -o recoloured.3sh
 ! cmp -s box.3sh recoloured.3sh || fail "a recoloured glTF came back as the original"
 st list recoloured.3sh | grep -q 'J 1' || fail "a rebuilt record has one paint job"
 
+# An edited car keeps its wheels and sphere whole where the file still
+# holds them as exported; the body comes back as triangles (two-sided ones
+# once, though OBJ holds both sides), in the paint job it was exported in.
+cp "$src/examples/car.3sh" .
+st export car.3sh --paint 3 -o car.obj
+sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 0.2 /' car.obj
+st import car.obj -o edited_car.3sh
+st list edited_car.3sh >edited.txt
+grep -q '1 points, 3 lines, 38 triangles, 0 polygons, 1 spheres, 4 wheels, 0 others' edited.txt &&
+  grep -q 'paint job 1: materials 3 8 11 12 13 15 16 17 18 22 23 24' edited.txt &&
+  grep -q 'z 6 to 102' edited.txt || fail "edited car: $(cat edited.txt)"
+st export car.3sh -o car.glb
+python3 - <<'PY'
+import json, struct
+# Move a corner of a tyre: that wheel no longer matches, so it stays triangles.
+b = bytearray(open("car.glb", "rb").read())
+length = struct.unpack_from("<I", b, 12)[0]
+g = json.loads(b[20:20 + length])
+data = 20 + length + 8
+tyre = next(i for i, m in enumerate(g["materials"]) if m["name"] == "mat12")
+p = next(p for p in g["meshes"][0]["primitives"] if p["material"] == tyre)
+a = g["accessors"][p["attributes"]["POSITION"]]
+at = data + g["bufferViews"][a["bufferView"]].get("byteOffset", 0)
+x = struct.unpack_from("<f", b, at)[0]
+struct.pack_into("<f", b, at, x + 0.01)
+open("moved.glb", "wb").write(b)
+PY
+st import moved.glb -o moved.3sh
+st list moved.3sh | grep -q ' 1 spheres, 3 wheels' || fail "moved wheel: $(st list moved.3sh | grep primitives)"
+
 # A hand-written OBJ: triangles off the 1/512 grid, a two-sided material,
 # a line and a point. Export of its import keeps every triangle, each with
 # its winding, within the rounding to file units.
