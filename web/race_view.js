@@ -39,11 +39,16 @@
 
   const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 
+  // A new picture is owed: the canvas stops claiming a frame until it comes.
+  function invalidate() {
+    view.dirty = true;
+    Page.pending(canvas);
+  }
+
   function restartClock(frame) {
     view.frame = clamp(frame, 0, view.lastFrame);
     view.clockFrame = view.frame;
     view.clockStart = performance.now();
-    view.dirty = true;
   }
 
   function showStatus() {
@@ -112,6 +117,7 @@
     const key = event.key;
     const free = view.follow === 0;
     let handled = true;
+    const before = { frame: view.frame, follow: view.follow, lookFrom: view.lookFrom, speed: view.speed };
     if (key === " ") {
       if (view.playing) {
         view.playing = false;
@@ -146,7 +152,9 @@
       const k = key.toLowerCase();
       moveCamera(k === "w" ? 1 : k === "s" ? -1 : 0, k === "d" ? 1 : k === "a" ? -1 : 0, k === "e" ? 1 : k === "q" ? -1 : 0);
     } else handled = false;
-    if (handled) event.preventDefault();
+    if (!handled) return;
+    event.preventDefault();
+    if (view.dirty || Object.keys(before).some((k) => before[k] !== view[k])) invalidate();
   }
 
   // The mouse in the engine's display-page pixels, not the page's.
@@ -165,7 +173,10 @@
     if (event.type === "mousedown") {
       canvas.focus();
       event.preventDefault();
-      if (event.button === 0) view.latched = true;
+      if (event.button === 0) {
+        view.latched = true;
+        Page.pending(canvas);
+      }
       if (event.button === 2) turnFrom = at;
     }
     if (event.type === "mouseup" && event.button === 2) turnFrom = null;
@@ -173,7 +184,7 @@
       view.camera.yaw -= (at.x - turnFrom.x) * kTurnPerPixel;
       view.camera.pitch -= (at.y - turnFrom.y) * kTurnPerPixel;
       turnFrom = at;
-      view.dirty = true;
+      invalidate();
     }
   }
 
@@ -213,6 +224,7 @@
       view.follow = Math.min(view.follow, view.players);
       view.followed = Math.max(1, Math.min(view.followed, view.players));
       restartClock(0);
+      invalidate();
     } catch (e) {
       Page.showError(e.message);
     }
@@ -258,7 +270,7 @@
       view.camera = lastCamera();
     }
     restartClock(frame);
-    view.frame = Math.min(frame, view.lastFrame);
+    invalidate();
   } catch (e) {
     // Another race can still be opened.
     Page.showError(e.message);

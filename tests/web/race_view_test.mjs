@@ -103,6 +103,11 @@ const ok = await runCases([
     await redrawnAfter("Tab");
     await same(page, ["--frame", "1", "--view", "3", "--follow", "2"]);
     expect(await page.evaluate(() => document.activeElement.id) === "view", "Tab moved the focus off the canvas");
+    for (const [key, want] of [["+", "2x"], ["+", "4x"], ["-", "2x"], ["-", "1x"], ["-", "0.5x"], ["-", "0.25x"]]) {
+      await redrawnAfter(key);
+      const text = await page.$eval("#status", (e) => e.textContent);
+      expect(text.includes(` ${want},`), `after ${key}: status "${text}"`);
+    }
     const following = await canvasPixels(page);
     await redrawnAfter("F5");
     await redrawnAfter("w");
