@@ -206,8 +206,8 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
     }
     entries.push_back(std::move(entry));
   }
-  if (entries.size() > 32767) {
-    error = "more than 32767 objects, the most an archive directory holds";
+  if (entries.size() > kMaxModelObjects) {
+    error = "more than " + std::to_string(kMaxModelObjects) + " objects, the most an archive directory holds";
     return false;
   }
   archive = build_archive(header, entries);

@@ -201,6 +201,7 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
       object.object.faces.push_back(std::move(face));
     } else if (word == "o" || word == "g") {
       start_object(std::string(rest_of(rest)), word == "g");
+      if (scene.objects.size() > kMaxModelObjects) return fail("more objects than an archive holds");
     } else if (word == "usemtl") {
       const std::string name(rest_of(rest));
       auto [it, added] = material_ids.try_emplace(name, static_cast<int>(scene.materials.size()));

@@ -123,4 +123,16 @@ assert len(got) == 4, got
 for t in want:
     assert any(close(t, g) for g in got), (t, got)
 PY
+
+# --scale multiplies on export and divides on import; the extras keep an
+# unedited export exact whatever the scale.
+st import hand.obj --name body -o one.3sh
+st import hand.obj --name body --scale 2 -o half.3sh
+st list one.3sh | grep -q 'box (file units): x -256 to -51, y -205 to 154, z 102 to 358' || fail "hand.obj: $(st list one.3sh | grep file)"
+st list half.3sh | grep -q 'box (file units): x -128 to -26, y -102 to 77, z 51 to 179' || fail "--scale 2: $(st list half.3sh | grep file)"
+cp "$src/examples/car.3sh" .
+st export car.3sh --scale 2 -o big.gltf
+python3 -c 'import json; g = json.load(open("big.gltf")); assert max(a["max"][1] for a in g["accessors"]) == 46 / 512 * 2, g["accessors"][0]'
+st import big.gltf -o big.3sh
+cmp car.3sh big.3sh || fail "a scaled export did not come back exactly"
 echo "round trip: $checked exports came back byte for byte"
