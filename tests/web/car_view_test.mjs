@@ -58,6 +58,20 @@ const ok = await runCases([
     await page.close();
   }],
 
+  ["a car dropped on the page is the one shown", async () => {
+    const page = await openView(browser, `${server.url}index.html`);
+    const before = await draws(page);
+    await page.evaluate((name, base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], name));
+      window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, "wedge.3sh", fs.readFileSync(wedge).toString("base64"));
+    const diff = comparePixels(await canvasPixels(page, before), polysnapPicture("wedge.3sh", 1, 320, 200), false);
+    expect(diff === "", diff);
+    await page.close();
+  }],
+
   ["car= shows another archive of the site, with the shipped materials when none lies beside it", async () => {
     const page = await openView(browser, `${server.url}index.html?car=more/wedge.3sh&paint=2`);
     const diff = comparePixels(await canvasPixels(page), polysnapPicture("wedge.3sh", 2, 320, 200), false);

@@ -142,6 +142,27 @@ const ok = await runCases([
     }
   }],
 
+  ["a race dropped on the page as loose files plays, the race directory being where its replays are", async () => {
+    const flat = path.join(work, "flat");
+    fs.mkdirSync(flat);
+    // Without players.cfg: the caption then names the player by its file, which tells this race from the shipped one.
+    const files = raceFiles(/\.tga$|players\.cfg$/).map((f) => ({ name: path.basename(f.path), bytes: f.bytes }));
+    for (const f of files) fs.writeFileSync(path.join(flat, f.name), f.bytes);
+    runNative(path.join(binDir, "polyscene"), ["--frame", "0", "--follow", "1", "-o", "flat.tga", ".", ...libraries], flat);
+    const page = await openView(browser, `${server.url}race.html?paused=1`);
+    const before = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    await page.evaluate((list) => {
+      const transfer = new DataTransfer();
+      for (const { name, base64 } of list) {
+        transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      }
+      window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files.map((f) => ({ name: f.name, base64: f.bytes.toString("base64") })));
+    const diff = comparePixels(await canvasPixels(page, before), readTga(path.join(flat, "flat.tga")), true);
+    expect(diff === "", diff);
+    await page.close();
+  }],
+
   ["playing follows the wall clock: about 20 frames a second", async () => {
     const page = await openView(browser, `${server.url}race.html?frame=0&follow=1`);
     const start = Date.now();
