@@ -5,9 +5,6 @@ set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/support/cli_cases.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 polysnap=$bin/polysnap
 
 fresh() {
@@ -15,7 +12,6 @@ fresh() {
   rm -rf run && mkdir run && cd run
   cp "$src/examples/car.3sh" "$src/examples/defmat.txt" .
 }
-done_case() { cd "$work"; }
 
 fresh "FIFO as the shape file"
 mkfifo f.3sh
@@ -58,7 +54,7 @@ mkfifo car.tga
 # the test runner's.
 cat car.tga > got.tga 2> /dev/null < /dev/null &
 reader=$!
-trap 'kill $reader 2> /dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $reader 2> /dev/null || true; clean_up' EXIT
 # The reader's open may come after the first try, which is then refused.
 written=
 for _ in $(seq 200); do
