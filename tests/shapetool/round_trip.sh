@@ -1,53 +1,16 @@
 #!/usr/bin/env bash
 # import(export(x)) gives back x's entry byte for byte, through .glb, .gltf
-# and .obj for the example car, the race cars and libraries, through .glb
-# for every fuzz-corpus shape that loads; a mesh edited elsewhere is rebuilt from the
-# mesh; a hand-written OBJ keeps its triangles through import and export.
+# and .obj, for the example car, the race cars and a shape of every kind (the
+# libraries and the fuzz corpus have scripts of their own, to run beside
+# this); a mesh edited elsewhere is rebuilt from the mesh; a hand-written
+# OBJ keeps its triangles through import and export.
 source "$(dirname "$0")/common.bash"
 cp "$src/examples/defmat.txt" .
 python3 -c 'from fixtures import *; open("every_kind.3sh","wb").write(archive([("kind", every_kind())], b"HDR!"))'
 
-# The fuzz seeds carry two bytes of their own before the archive.
-mkdir seeds
-for f in "$src"/fuzz/corpus/car_archive/* "$src"/fuzz/corpus/shape_library/*; do
-  tail -c +3 "$f" >"seeds/$(basename "$(dirname "$f")")_$(basename "$f")"
-done
-archives=("$src/examples/car.3sh" "$src"/examples/race/*.3SH "$src"/examples/race/*.lib every_kind.3sh seeds/*)
 checked=0
-for a in "${archives[@]}"; do
-  # Entries whose names can be given on a command line and that are not
-  # shadowed by an earlier entry of the same name, each with its name and
-  # data as files.
-  rm -rf expect && mkdir expect
-  python3 - "$a" >entries.txt <<'PY'
-import sys
-from fixtures import entry_data
-seen = set()
-for k, (name, data) in enumerate(entry_data(sys.argv[1])):
-    text = name.rstrip(b"\0")
-    if text and all(0x21 <= c < 0x7f for c in text) and b"\0" not in text and name not in seen:
-        open(f"expect/{k}.name", "wb").write(name)
-        open(f"expect/{k}.data", "wb").write(data)
-        print(k, text.decode())
-    seen.add(name)
-PY
-  formats="glb gltf obj"
-  case $a in seeds/*) formats=glb ;; esac
-  while read -r k name; do
-    for ext in $formats; do
-      if ! st export "$a" --entry "$name" -o "m.$ext" 2>err.txt; then
-        grep -q 'cut short\|starts outside' err.txt || fail "export $a $name: $(cat err.txt)"
-        continue 2
-      fi
-      st import "m.$ext" -o back.3sh || fail "import of $a $name .$ext"
-      # A one-entry archive: 6 bytes of header and count, the name, offset 0, the data.
-      head -c 10 back.3sh | tail -c 4 | cmp -s - "expect/$k.name" || fail "$a entry $name through .$ext: name changed"
-      tail -c +15 back.3sh | cmp -s - "expect/$k.data" || fail "$a entry $name through .$ext came back different"
-      checked=$((checked + 1))
-    done
-  done <entries.txt
-done
-[ "$checked" -ge 60 ] || fail "only $checked round trips ran"
+round_trip_entries "glb gltf obj" "$src/examples/car.3sh" "$src"/examples/race/*.3SH every_kind.3sh
+[ "$checked" -ge 12 ] || fail "only $checked round trips ran"
 for one in "$src/examples/car.3sh" "$src/examples/race/STSLNA.3SH" every_kind.3sh; do
   st export "$one" --entry "$(python3 -c 'import sys; from fixtures import entry_data; print(entry_data(sys.argv[1])[0][0].rstrip(b"\0").decode())' "$one")" -o one.glb
   st import one.glb -o one.3sh
