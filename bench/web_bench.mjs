@@ -14,25 +14,34 @@ const release = path.resolve(process.argv[2] || path.join(sourceDir, "build/rele
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kRuns = 5;
 
-const native = spawnSync(path.join(release, "bench/polysnap_bench"),
-  ["--benchmark_filter=^BM_Frame/640/480$", "--benchmark_repetitions=" + kRuns, "--benchmark_format=json"],
-  { encoding: "utf8" });
-if (native.status !== 0) throw new Error("polysnap_bench failed: " + native.stderr);
-const nativeMs = median(JSON.parse(native.stdout).benchmarks
-  .filter((b) => b.run_type === "iteration").map((b) => b.real_time / 1000));
+// Native and web runs alternate, so that a busy machine slows both alike;
+// the ratio is the median of the pairs'.
+const nativeFrameMs = () => {
+  const r = spawnSync(path.join(release, "bench/polysnap_bench"),
+    ["--benchmark_filter=^BM_Frame/640/480$", "--benchmark_format=json"], { encoding: "utf8" });
+  if (r.status !== 0) throw new Error("polysnap_bench failed: " + r.stderr);
+  return JSON.parse(r.stdout).benchmarks[0].real_time / 1000;
+};
 
 const server = await startServer();
 const { browser, close } = await startBrowser();
-const webMs = [];
-for (let i = 0; i < kRuns; ++i) {
+const webFrameMs = async () => {
   const page = await browser.newPage();
-  await page.goto(`${server.url}bench.html?frames=500`);
+  await page.goto(`${server.url}bench.html?frames=2000`);
   await page.waitForFunction(() => document.getElementById("result").textContent !== "running" ||
     !document.getElementById("error").hidden, { timeout: 60000 });
   const text = await page.$eval("#result", (e) => e.textContent);
   if (text === "running") throw new Error(await page.$eval("#error", (e) => e.textContent));
-  webMs.push(JSON.parse(text).meanMs);
   await page.close();
+  return JSON.parse(text).meanMs;
+};
+const nativeMs = [];
+const webMs = [];
+const ratios = [];
+for (let i = 0; i < kRuns; ++i) {
+  nativeMs.push(nativeFrameMs());
+  webMs.push(await webFrameMs());
+  ratios.push(webMs[i] / nativeMs[i]);
 }
 const raceFps = [];
 const page = await browser.newPage();
@@ -45,9 +54,10 @@ await server.close();
 
 const bytes = ["polysnap.wasm", "polysnap.js"].map((f) => fs.statSync(path.join(siteDir, f)).size);
 const total = bytes[0] + bytes[1];
-const carRatio = median(webMs) / nativeMs;
+const carRatio = median(ratios);
 const line = (ok, text) => console.log(`${ok ? "ok  " : "OVER"} ${text}`);
-line(carRatio <= 3, `car frame 640x480: web ${median(webMs).toFixed(3)} ms, native ${nativeMs.toFixed(3)} ms, ` +
-  `ratio ${carRatio.toFixed(2)} (limit 3)`);
+line(carRatio <= 3, `car frame 640x480: web ${median(webMs).toFixed(3)} ms, native ${median(nativeMs).toFixed(3)} ms, ` +
+  `ratio ${carRatio.toFixed(2)} (median of ${kRuns} pairs, ${Math.min(...ratios).toFixed(2)} to ` +
+  `${Math.max(...ratios).toFixed(2)}; limit 3)`);
 line(median(raceFps) >= 200, `race view 640x480: ${median(raceFps).toFixed(0)} frames/s (at least 200)`);
 line(total <= 400 * 1000, `size: polysnap.wasm ${bytes[0]} + polysnap.js ${bytes[1]} = ${total} bytes (at most 400 KB)`);

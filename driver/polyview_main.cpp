@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_top.h"
 #include "driver/polyscene.h"
 #include "driver/polyview.h"
 #include "geometry/camera.h"
 #include "image/tga.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
 #include "platform/mouse.h"
 #include "platform/window/window.h"
 #include "raster/surface.h"
@@ -117,6 +120,10 @@ void key(Viewer* v, const WindowEvent& e, double now) {
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
       const std::string name = frame_file_name(v->view.output, v->shown_frame);
+      if (const OutputProblem refused = check_output(name); refused != OutputProblem::none) {
+        std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), output_problem_text(refused));
+        return;
+      }
       tga_save(name, target_image);
       if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status.message.c_str());
       return;
@@ -202,7 +209,7 @@ int run(const ViewRequest& request) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_viewer(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   bool help = false;
@@ -212,6 +219,7 @@ int main(int argc, char** argv) {
   // What polyscene refuses is refused before any window opens.
   const RaceOptions& r = request->race;
   if (!check_race_directory(kPolyviewCommand, r.race_directory, stderr)) return 1;
+  const RememberedInputs inputs;  // no screenshot replaces one
   if (!load_race_command_scene(kPolyviewCommand, r, stderr)) return 1;
   load_materials();
   if (!open_window("polyview", r.width, r.height, &error)) {
@@ -223,4 +231,8 @@ int main(int argc, char** argv) {
   close_display();
   close_window();
   return status;
+}
+
+int main(int argc, char** argv) {
+  return run_command("polyview", [&] { return run_viewer(argc, argv); });
 }

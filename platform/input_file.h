@@ -30,10 +30,11 @@ size_t read_input(const InputFile& file, int64_t offset, void* out, size_t count
 // the file does not open. `bytes` holds what arrived.
 bool read_file_bytes(std::string_view path, std::vector<uint8_t>& bytes, size_t limit, int64_t offset = 0);
 
-// A command calls this at its start; it forgets what an earlier run in the
-// same process remembered. Off by default, because a program
-// that reads back what it wrote (a test, a fuzz target) would have its next
-// write refused, and in a long run a deleted input's inode number comes back.
+// A command calls this at its start (or holds a RememberedInputs); it
+// forgets what an earlier run in the same process remembered. Off by
+// default, because a program that reads back what it wrote (a test, a fuzz
+// target) would have its next write refused, and in a long run a deleted
+// input's inode number comes back.
 void remember_opened_inputs();
 // Stops remembering and forgets what was remembered.
 void forget_opened_inputs();

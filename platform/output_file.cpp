@@ -192,9 +192,9 @@ bool open_temporary(const Target& t, OutputFile& out) {
     // owner and group already.
     struct stat made;
     if (::geteuid() == 0 &&
-        (::fstat(fd, &made) != 0 || made.st_uid != t.info.st_uid || made.st_gid != t.info.st_gid)) {
-      if (::fchown(fd, t.info.st_uid, t.info.st_gid) != 0) {
-      }
+        (::fstat(fd, &made) != 0 || made.st_uid != t.info.st_uid || made.st_gid != t.info.st_gid) &&
+        ::fchown(fd, t.info.st_uid, t.info.st_gid) != 0) {
+      errno = 0;  // the file stays ours, never anyone else's
     }
     ::fchmod(fd, t.info.st_mode & 0777);
   } else {

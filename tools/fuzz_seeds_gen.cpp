@@ -256,6 +256,19 @@ int main(int argc, char** argv) {
   const std::string mixed = "FF8040 grate\r\nff8040GRATE\r0000FF  iglass  \n\n00FF00 glass2\n\r  \tF00 grate\n123456789ABC trans";
   ok &= write(texts, "line_ends", std::vector<uint8_t>(mixed.begin(), mixed.end()));
 
+  // The same bytes read from a file and from memory (one paint job byte first).
+  const fs::path file_readers = corpus / "file_readers";
+  const auto paint_job_then = [](uint8_t paint_job, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out{paint_job};
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+  };
+  ok &= write(file_readers, "example_car", paint_job_then(3, car));
+  ok &= write(file_readers, "library", paint_job_then(1, library));
+  ok &= write(file_readers, "offset_outside", paint_job_then(2, outside));
+  ok &= write(file_readers, "example_defmat", paint_job_then(1, defmat));
+  ok &= write(file_readers, "line_ends", paint_job_then(1, std::vector<uint8_t>(mixed.begin(), mixed.end())));
+
   const std::vector<uint8_t> patterns = patterned_materials();
   const std::vector<uint8_t> every_kind_car = archive_of_shapes({"car1"}, {every_kind()});
   ok &= write(renders, "example_car", render_input(3, 64, 40, defmat, car));

@@ -19,10 +19,6 @@ const char* limit_reached(const ShapeRecordSize& size) {
 
 bool recolours(int16_t material) { return material >= 19 && material <= 21; }
 
-}  // namespace
-
-namespace {
-
 // Loads the entries whose data `entry_at` finds: it gives a reader at an
 // entry's start, or false when the start lies outside the archive.
 template <typename EntryAt>

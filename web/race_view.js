@@ -33,16 +33,22 @@
     mouse: { x: -1, y: -1, buttons: 0 },
     latched: false, // a press not yet seen by the panel
     dirty: true,
+    ready: false, // a race is loaded and its page open
     name: "race",
   };
 
   const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 
+  // A new picture is owed: the canvas stops claiming a frame until it comes.
+  function invalidate() {
+    view.dirty = true;
+    Page.pending(canvas);
+  }
+
   function restartClock(frame) {
     view.frame = clamp(frame, 0, view.lastFrame);
     view.clockFrame = view.frame;
     view.clockStart = performance.now();
-    view.dirty = true;
   }
 
   function showStatus() {
@@ -75,8 +81,10 @@
         view.frame = frame;
       }
       // The panel reads the mouse on every call, so a held button drags.
-      if (view.dirty || view.latched || view.mouse.buttons === kLeftButton) draw(view.frame);
-      showStatus();
+      if (view.ready && (view.dirty || view.latched || view.mouse.buttons === kLeftButton)) {
+        draw(view.frame);
+        showStatus();
+      }
     } catch (e) {
       Page.showError(e.message);
     }
@@ -109,6 +117,7 @@
     const key = event.key;
     const free = view.follow === 0;
     let handled = true;
+    const before = { frame: view.frame, follow: view.follow, lookFrom: view.lookFrom, speed: view.speed };
     if (key === " ") {
       if (view.playing) {
         view.playing = false;
@@ -143,7 +152,9 @@
       const k = key.toLowerCase();
       moveCamera(k === "w" ? 1 : k === "s" ? -1 : 0, k === "d" ? 1 : k === "a" ? -1 : 0, k === "e" ? 1 : k === "q" ? -1 : 0);
     } else handled = false;
-    if (handled) event.preventDefault();
+    if (!handled) return;
+    event.preventDefault();
+    if (view.dirty || Object.keys(before).some((k) => before[k] !== view[k])) invalidate();
   }
 
   // The mouse in the engine's display-page pixels, not the page's.
@@ -162,7 +173,10 @@
     if (event.type === "mousedown") {
       canvas.focus();
       event.preventDefault();
-      if (event.button === 0) view.latched = true;
+      if (event.button === 0) {
+        view.latched = true;
+        Page.pending(canvas);
+      }
       if (event.button === 2) turnFrom = at;
     }
     if (event.type === "mouseup" && event.button === 2) turnFrom = null;
@@ -170,7 +184,7 @@
       view.camera.yaw -= (at.x - turnFrom.x) * kTurnPerPixel;
       view.camera.pitch -= (at.y - turnFrom.y) * kTurnPerPixel;
       turnFrom = at;
-      view.dirty = true;
+      invalidate();
     }
   }
 
@@ -192,6 +206,7 @@
       .map((f) => f.path.slice(base.length))
       .sort(byName);
     Page.pending(canvas);
+    view.ready = false;
     const root = Page.writeFiles(engine, files, "race");
     engine.FS.chdir(root + "/" + base);
     if (engine.raceLoad(raceName, libraries.join("\n")) !== 0) throw new Error(engine.message());
@@ -199,6 +214,7 @@
     view.players = engine.racePlayers();
     if (engine.raceOpen(view.size.width, view.size.height) !== 0) throw new Error(engine.message());
     view.name = raceName === "." ? "race" : raceName;
+    view.ready = true;
   }
 
   async function openFiles(files) {
@@ -208,9 +224,9 @@
       view.follow = Math.min(view.follow, view.players);
       view.followed = Math.max(1, Math.min(view.followed, view.players));
       restartClock(0);
+      invalidate();
     } catch (e) {
       Page.showError(e.message);
-      if (view.players > 0) view.dirty = true;
     }
   }
 
@@ -254,10 +270,12 @@
       view.camera = lastCamera();
     }
     restartClock(frame);
-    view.frame = Math.min(frame, view.lastFrame);
+    invalidate();
   } catch (e) {
+    // Another race can still be opened.
     Page.showError(e.message);
-    if (!engine || view.players === 0) return;
+    view.ready = false;
+    if (!engine) return;
   }
 
   canvas.addEventListener("keydown", onKey);

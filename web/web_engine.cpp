@@ -148,7 +148,10 @@ EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
     close_display();
     render_width = static_cast<int16_t>(width);
     render_height = static_cast<int16_t>(height);
-    if (open_display(width, height, 32, 1, true) != 0) {
+    // The page itself is made on first use, so a size that does not fit in
+    // memory shows here.
+    if (open_display(width, height, 32, 1, true) != 0 || display_page() == nullptr) {
+      close_display();
       return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
     }
     target_image = display_page();

@@ -31,11 +31,15 @@ bool read_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& 
     entry.offset = read_i32(in);
     entry.start = data_start + entry.offset;
   }
+  // Each entry ends where the next larger offset begins; sorted once, so a
+  // directory of 32767 entries costs no more than its sort.
+  std::vector<int32_t> offsets;
+  for (const auto& entry : out.entries) offsets.push_back(entry.offset);
+  std::sort(offsets.begin(), offsets.end());
   const int64_t size = static_cast<int64_t>(archive.size());
   for (auto& entry : out.entries) {
-    entry.end = size;
-    for (const auto& other : out.entries)
-      if (other.offset > entry.offset && other.start < entry.end) entry.end = std::max(other.start, entry.start);
+    const auto next = std::upper_bound(offsets.begin(), offsets.end(), entry.offset);
+    entry.end = next == offsets.end() ? size : data_start + *next;
   }
   return true;
 }

@@ -124,6 +124,8 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
     return false;
   }
   EntryExtras extras;
+  extras.paint_job = paint_job;
+  extras.scale = scale;
   extras.header = directory.header;
   extras.name = info.name;
   extras.record.assign(from_start.begin(), from_start.begin() + static_cast<std::ptrdiff_t>(record.length));
@@ -193,7 +195,15 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
         return false;
       }
       entry.name = entry_name_from(scene.objects.size() == 1 ? "car1" : o.object.name);
-      if (!build_record(o.object, scene.materials, scale, entry.data, error)) {
+      // An edited export keeps its spheres and wheels whole where the file
+      // still holds them as they were made, and its own name.
+      ImportObject object = o.object;
+      std::vector<KeptPrimitive> kept;
+      if (o.extras) {
+        kept = take_back_solids(object, parse_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale);
+        entry.name = o.extras->name;
+      }
+      if (!build_record(object, scene.materials, scale, entry.data, error, kept)) {
         error = escaped(error);
         return false;
       }
@@ -206,8 +216,8 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
     }
     entries.push_back(std::move(entry));
   }
-  if (entries.size() > 32767) {
-    error = "more than 32767 objects, the most an archive directory holds";
+  if (entries.size() > kMaxModelObjects) {
+    error = "more than " + std::to_string(kMaxModelObjects) + " objects, the most an archive directory holds";
     return false;
   }
   archive = build_archive(header, entries);

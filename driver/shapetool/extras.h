@@ -17,6 +17,10 @@ struct EntryExtras {
   std::vector<uint8_t> record;  // the shape record as it stands
   std::vector<uint8_t> trailing;  // bytes after the record up to the next entry
   std::string digest;  // of the exported geometry, 16 hex digits
+  // How the mesh was made from the record, to tell its spheres and wheels
+  // in an edited file.
+  uint8_t paint_job = 1;
+  double scale = 1;
 };
 
 std::string base64_encode(const std::vector<uint8_t>& bytes);

@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int kArrayBuffer = 34962;
+// Deeper JSON is refused before the library parses it: its parser frees
+// nested values recursively, and a file of a few million brackets would
+// run it out of stack. glTF itself needs a handful of levels.
+constexpr int kMaxJsonDepth = 64;
 constexpr size_t kMaxElements = size_t{1} << 24;
 
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
@@ -59,6 +63,25 @@ bool write_nothing(std::string* err, const std::string&, const std::vector<unsig
 }
 
 tinygltf::Value string_value(const std::string& s) { return tinygltf::Value(s); }
+
+bool json_depth_within(const uint8_t* p, size_t n, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t c = p[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
 
 // The bytes of an accessor's elements, checked against view and buffer.
 bool accessor_span(const tinygltf::Model& m, int index, int type, const std::vector<int>& components,
@@ -242,6 +265,12 @@ std::optional<EntryExtras> extras_of(const tinygltf::Value& extras) {
   e.record = *record_bytes;
   e.trailing = *trailing_bytes;
   e.digest = *digest;
+  if (extras.Has("paint_job") && extras.Get("paint_job").IsInt())
+    e.paint_job = static_cast<uint8_t>(extras.Get("paint_job").Get<int>() & 0xFF);
+  if (extras.Has("scale") && extras.Get("scale").IsNumber()) {
+    const double scale = extras.Get("scale").GetNumberAsDouble();
+    if (scale > 0 && std::isfinite(scale)) e.scale = scale;
+  }
   return e;
 }
 
@@ -409,6 +438,8 @@ bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale,
   e["record"] = string_value(base64_encode(extras.record));
   e["trailing"] = string_value(base64_encode(extras.trailing));
   e["geometry_digest"] = string_value(digest_text(geometry_digest({geometry}, written.materials)));
+  e["paint_job"] = tinygltf::Value(int{extras.paint_job});
+  e["scale"] = tinygltf::Value(extras.scale);
   tinygltf::Node& node = model.nodes[0];
   node.name = printable_name(extras.name);
   node.extras = tinygltf::Value(e);
@@ -442,6 +473,18 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
       error = "binary glTF lengths run past the end of the file";
       return false;
     }
+  }
+  const uint8_t* json = bytes.data();
+  size_t json_size = bytes.size();
+  if (binary) {
+    uint32_t length;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    json += 20;
+    json_size = length;
+  }
+  if (!json_depth_within(json, json_size, kMaxJsonDepth)) {
+    error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
   }
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(no_image_decoding, nullptr);

@@ -21,6 +21,8 @@ struct ReadScene {
 
 // Inputs are refused above this size, before anything else is allocated.
 inline constexpr size_t kMaxModelFileBytes = size_t{256} << 20;
+// The entry count of an archive is 16-bit signed.
+inline constexpr size_t kMaxModelObjects = 32767;
 
 // True when an exported object's extras still describe its mesh.
 bool extras_match(const ReadObject& object, const std::vector<ImportMaterial>& materials);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "raster/primitive_draw.h"
@@ -50,6 +51,7 @@ const char* pattern_word(uint8_t pattern) {
 
 struct MeshBuilder {
   ExportMesh mesh;
+  SolidTriangles* solid = nullptr;  // the sphere or wheel being built
   std::map<std::pair<int, bool>, int> material_ids;
   std::map<std::pair<int, int>, int> part_ids;
 
@@ -82,9 +84,10 @@ struct MeshBuilder {
 
   void triangle(int material_id, const Point3& a, const Point3& b, const Point3& c) {
     auto& p = part(PartMode::triangles, material_id).positions;
-    p.push_back(a);
-    p.push_back(b);
-    p.push_back(c);
+    for (const Point3* q : {&a, &b, &c}) {
+      p.push_back(*q);
+      if (solid != nullptr) solid->positions.push_back(*q);
+    }
   }
 
   void sphere(int material_id, const Point3& centre, double radius) {
@@ -161,7 +164,8 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
   MeshBuilder b;
   const int position = material_position(paint_job, record.paint_jobs);
   const int v = static_cast<int>(record.vertices.size());
-  for (const RecordPrimitive& p : record.primitives) {
+  for (size_t k = 0; k < record.primitives.size(); ++k) {
+    const RecordPrimitive& p = record.primitives[k];
     const bool drawn = p.type == kPoint || p.type == kLine || p.type == kTriangle || p.type == kSphere ||
                        p.type == kWheel || (p.type >= 4 && p.type <= 10);
     if (!drawn || !indices_within(p, v) || v != record.declared_vertices) {
@@ -182,11 +186,15 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
         break;
       }
       case kSphere:
+        b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, {}});
         b.sphere(b.material(front, false), at(0), length(at(1) - at(0)));
+        b.solid = nullptr;
         break;
       case kWheel: {
         const int hub = front + 2 < kMaterialCount ? front + 2 : front;
+        b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, {}});
         b.wheel(b.material(front, false), b.material(hub, false), at(0), at(1), at(2), at(3));
+        b.solid = nullptr;
         break;
       }
       default: {
@@ -199,6 +207,65 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
     }
   }
   return b.mesh;
+}
+
+namespace {
+
+// A triangle as a file stores it: the single-precision corners, in order.
+using TriangleKey = std::array<float, 9>;
+
+TriangleKey triangle_key(const Point3& a, const Point3& b, const Point3& c) {
+  TriangleKey key{};
+  size_t i = 0;
+  for (const Point3* p : {&a, &b, &c})
+    for (double v : *p) key[i++] = static_cast<float>(v);
+  return key;
+}
+
+}  // namespace
+
+std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRecordView& record, uint8_t paint_job,
+                                            double scale) {
+  std::vector<KeptPrimitive> kept;
+  if (!record.complete) return kept;
+  const ExportMesh mesh = build_export_mesh(record, paint_job);
+  // Where each triangle of the object is, by its corners.
+  std::multimap<TriangleKey, size_t> faces;
+  for (size_t f = 0; f < object.faces.size(); ++f) {
+    const ImportFace& face = object.faces[f];
+    if (face.corners_kind != 3 || face.corners.size() != 3) continue;
+    const auto& v = object.vertices;
+    faces.emplace(triangle_key(v[face.corners[0]], v[face.corners[1]], v[face.corners[2]]), f);
+  }
+  std::vector<bool> taken(object.faces.size());
+  const int position = material_position(paint_job, record.paint_jobs);
+  for (const SolidTriangles& solid : mesh.solids) {
+    std::vector<size_t> found;
+    for (size_t t = 0; t + 2 < solid.positions.size(); t += 3) {
+      const TriangleKey key = triangle_key(to_interchange(solid.positions[t], scale),
+                                           to_interchange(solid.positions[t + 1], scale),
+                                           to_interchange(solid.positions[t + 2], scale));
+      auto [first, last] = faces.equal_range(key);
+      for (; first != last && taken[first->second]; ++first) {
+      }
+      if (first == last) break;
+      taken[first->second] = true;
+      found.push_back(first->second);
+    }
+    if (found.size() * 3 != solid.positions.size()) {
+      for (size_t f : found) taken[f] = false;  // edited: it stays as triangles
+      continue;
+    }
+    const RecordPrimitive& p = record.primitives[solid.primitive];
+    KeptPrimitive k{p.type, p.flags, static_cast<uint8_t>(position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)]), {}};
+    for (uint8_t i : p.indices) k.vertices.push_back(record.vertices[i]);
+    kept.push_back(std::move(k));
+  }
+  std::vector<ImportFace> rest;
+  for (size_t f = 0; f < object.faces.size(); ++f)
+    if (!taken[f]) rest.push_back(std::move(object.faces[f]));
+  object.faces = std::move(rest);
+  return kept;
 }
 
 int table_material_for(const ImportMaterial& m) {
@@ -225,12 +292,18 @@ int table_material_for(const ImportMaterial& m) {
 }
 
 bool build_record(const ImportObject& object, const std::vector<ImportMaterial>& mats, double scale,
-                  std::vector<uint8_t>& record, std::string& error) {
+                  std::vector<uint8_t>& record, std::string& error, const std::vector<KeptPrimitive>& kept) {
   const std::string who = "object \"" + object.name + "\": ";
   // Vertices are welded once rounded to file units.
   std::vector<int> welded(object.vertices.size(), -1);
   std::vector<std::array<int16_t, 3>> vertices;
   std::unordered_map<uint64_t, int> seen;
+  auto weld = [&](const std::array<int16_t, 3>& v) {
+    const uint64_t key = (uint64_t(uint16_t(v[0])) << 32) | (uint64_t(uint16_t(v[1])) << 16) | uint16_t(v[2]);
+    auto [it, added] = seen.try_emplace(key, static_cast<int>(vertices.size()));
+    if (added) vertices.push_back(v);
+    return it->second;
+  };
   auto vertex_of = [&](uint32_t i) -> int {
     if (welded[i] >= 0) return welded[i];
     const Point3 f = from_interchange(object.vertices[i], scale);
@@ -246,10 +319,7 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
       }
       v[static_cast<size_t>(k)] = static_cast<int16_t>(r);
     }
-    const uint64_t key = (uint64_t(uint16_t(v[0])) << 32) | (uint64_t(uint16_t(v[1])) << 16) | uint16_t(v[2]);
-    auto [it, added] = seen.try_emplace(key, static_cast<int>(vertices.size()));
-    if (added) vertices.push_back(v);
-    return welded[i] = it->second;
+    return welded[i] = weld(v);
   };
 
   struct Out {
@@ -261,6 +331,7 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
   std::vector<Out> prims;
   std::vector<int> table_index(mats.size());
   for (size_t k = 0; k < mats.size(); ++k) table_index[k] = table_material_for(mats[k]);
+  std::set<std::pair<uint8_t, std::vector<int>>> two_sided_seen;
   for (const ImportFace& face : object.faces) {
     std::vector<int> c;
     for (uint32_t i : face.corners) {
@@ -285,6 +356,13 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
     } else if (face.corners_kind == 2) {
       for (size_t i = 1; i < c.size(); ++i) prims.push_back({kLine, 0, material, {u8(c[i - 1]), u8(c[i])}});
     } else if (c.size() >= 3) {
+      // A two-sided face is drawn from both sides already; the second face
+      // OBJ needs for its back is the same one.
+      if (flags & 1) {
+        std::vector<int> corners = c;
+        std::sort(corners.begin(), corners.end());
+        if (!two_sided_seen.emplace(material, std::move(corners)).second) continue;
+      }
       // The engine shows the clockwise side: reverse, keeping the first corner.
       std::reverse(c.begin() + 1, c.end());
       constexpr size_t kMostCorners = 10;
@@ -296,6 +374,18 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
         start = end;
       }
     }
+  }
+  for (const KeptPrimitive& k : kept) {
+    Out p{k.type, k.flags, k.material, {}};
+    for (const RecordVertex& v : k.vertices) {
+      const int w = weld({v.x, v.y, v.z});
+      if (w > kRecordLimit - 1) {
+        error = who + "more than 255 vertices, the most a shape record holds (split the object)";
+        return false;
+      }
+      p.indices.push_back(static_cast<uint8_t>(w));
+    }
+    prims.push_back(std::move(p));
   }
   if (prims.size() > kRecordLimit) {
     error = who + std::to_string(prims.size()) +

@@ -40,9 +40,16 @@ struct MeshPart {
   std::vector<Point3> positions;  // 1, 2 or 3 per element, file units
 };
 
+// The triangles one sphere or wheel became.
+struct SolidTriangles {
+  size_t primitive;  // its index among the record's primitives
+  std::vector<Point3> positions;  // 3 per triangle, file units, as written
+};
+
 struct ExportMesh {
   std::vector<MeshMaterial> materials;
   std::vector<MeshPart> parts;
+  std::vector<SolidTriangles> solids;
   int left_out = 0;  // primitives naming a vertex beyond V, or not drawn
 };
 
@@ -69,6 +76,22 @@ struct ImportObject {
   std::vector<ImportFace> faces;
 };
 
+// A primitive of the original record that an edited export still holds
+// unchanged, kept whole rather than rebuilt from its triangles.
+struct KeptPrimitive {
+  int8_t type;
+  uint8_t flags;
+  uint8_t material;
+  std::vector<RecordVertex> vertices;  // in the order of its index bytes
+};
+
+// Takes out of `object` the triangles of every sphere and wheel that an
+// export of `record` (paint job, scale) made and that the file still holds
+// exactly, and returns those primitives whole. An edited solid stays as
+// triangles.
+std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRecordView& record, uint8_t paint_job,
+                                            double scale);
+
 // The material table index an imported material maps to: the N of a name
 // "mat<N>" (0 to 255), else the loaded material nearest by colour.
 int table_material_for(const ImportMaterial& material);
@@ -76,7 +99,7 @@ int table_material_for(const ImportMaterial& material);
 // A shape record with one paint job for the object; false with a one-line
 // reason naming the object and the limit when a record cannot hold it.
 bool build_record(const ImportObject& object, const std::vector<ImportMaterial>& materials, double scale,
-                  std::vector<uint8_t>& record, std::string& error);
+                  std::vector<uint8_t>& record, std::string& error, const std::vector<KeptPrimitive>& kept = {});
 
 // A digest of what a reader made of a file: the geometry and the materials,
 // so that an edit in another tool shows.

@@ -126,6 +126,10 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
   obj += std::string(kExtrasTag) + " record " + base64_encode(extras.record) + "\n";
   obj += std::string(kExtrasTag) + " trailing " + base64_encode(extras.trailing) + "\n";
   obj += std::string(kExtrasTag) + " geometry_digest " + digest_text(geometry_digest({geometry}, written.materials)) + "\n";
+  obj += std::string(kExtrasTag) + " paint_job " + std::to_string(extras.paint_job) + "\n";
+  char scale_text[32];
+  std::snprintf(scale_text, sizeof scale_text, "%.17g", extras.scale);
+  obj += std::string(kExtrasTag) + " scale " + scale_text + "\n";
 }
 
 bool read_obj(const std::string& text, const std::string& directory, ReadScene& scene, std::string& error,
@@ -201,6 +205,7 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
       object.object.faces.push_back(std::move(face));
     } else if (word == "o" || word == "g") {
       start_object(std::string(rest_of(rest)), word == "g");
+      if (scene.objects.size() > kMaxModelObjects) return fail("more objects than an archive holds");
     } else if (word == "usemtl") {
       const std::string name(rest_of(rest));
       auto [it, added] = material_ids.try_emplace(name, static_cast<int>(scene.materials.size()));
@@ -241,8 +246,10 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
   }
   std::erase_if(scene.objects, [](const ReadObject& o) { return o.object.faces.empty(); });
   // A shape with no vertices exports no faces; its extras still make it an object.
-  if (scene.objects.empty() && extras.size() == 5) scene.objects.emplace_back();
-  if (scene.objects.size() == 1 && extras.size() == 5) {
+  const bool exported = extras.count("record") && extras.count("trailing") && extras.count("entry_name") &&
+                        extras.count("archive_header") && extras.count("geometry_digest");
+  if (scene.objects.empty() && exported) scene.objects.emplace_back();
+  if (scene.objects.size() == 1 && exported) {
     EntryExtras e;
     const auto header = base64_decode(extras["archive_header"]), name = base64_decode(extras["entry_name"]),
                record = base64_decode(extras["record"]), trailing = base64_decode(extras["trailing"]);
@@ -252,6 +259,11 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
       e.record = *record;
       e.trailing = *trailing;
       e.digest = extras["geometry_digest"];
+      double scale = 1;
+      int paint_job = 1;
+      if (parse_double(extras["scale"], scale) && scale > 0) e.scale = scale;
+      if (std::from_chars(extras["paint_job"].data(), extras["paint_job"].data() + extras["paint_job"].size(), paint_job).ec == std::errc())
+        e.paint_job = static_cast<uint8_t>(paint_job & 0xFF);
       scene.objects[0].extras = e;
     }
   }

@@ -7,16 +7,12 @@ set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/support/cli_cases.sh"
-work=$(mktemp -d)
-trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
-cd "$work"
 polyscene=$bin/polyscene
 
 fresh() {
   case_name=$1
   rm -rf run && cp -r "$src/examples/race" run && cd run
 }
-done_case() { cd "$work"; }
 scene=("$polyscene" --size 32x24)
 
 fresh "odd car codes are reported escaped"

@@ -5,9 +5,6 @@ set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/support/cli_cases.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 polysnap=$bin/polysnap
 
 fresh() {
@@ -15,7 +12,6 @@ fresh() {
   rm -rf run && mkdir run && cd run
   cp "$src/examples/car.3sh" "$src/examples/defmat.txt" .
 }
-done_case() { cd "$work"; }
 
 fresh "FIFO as the shape file"
 mkfifo f.3sh
@@ -54,20 +50,20 @@ done_case
 
 fresh "FIFO with a reader as the output"
 mkfifo car.tga
-cat car.tga > got.tga &
+# Its own output and error, so that a reader left waiting holds no pipe of
+# the test runner's.
+cat car.tga > got.tga 2> /dev/null < /dev/null &
 reader=$!
-# cat may open the FIFO after polysnap looks for a reader, which polysnap
-# rightly refuses: try again until the reader is there. Should polysnap never
-# write, one empty open lets cat end instead of waiting for a writer forever.
-for try in $(seq 300); do
-  set +e
-  timeout -k 5 30 "$polysnap" car.3sh 1 32 20 < /dev/null > out.txt 2> err.txt
-  status=$?
-  set -e
-  [ "$status" = 1 ] && [ "$(cat err.txt)" = "polysnap: car.tga: Failed to create image file" ] || break
-  sleep 0.01
+trap 'kill $reader 2> /dev/null || true; clean_up' EXIT
+# The reader's open may come after the first try, which is then refused.
+written=
+for _ in $(seq 200); do
+  if timeout -k 5 30 "$polysnap" car.3sh 1 32 20 2> err.txt; then written=1; break; fi
+  [ "$(cat err.txt)" = "polysnap: car.tga: Failed to create image file" ] || break
+  sleep 0.05
 done
-[ "$status" = 0 ] && [ ! -s err.txt ] || { timeout 5 sh -c ': > car.tga' || true; fail "status $status: $(head -c 300 err.txt)"; }
+[ -n "$written" ] || fail "not written to a FIFO with a reader: $(cat err.txt)"
+[ ! -s err.txt ] || fail "unexpected stderr: $(cat err.txt)"
 wait $reader
 [ -p car.tga ] || fail "the FIFO was replaced"
 is_tga got.tga

@@ -6,9 +6,6 @@ set -euo pipefail
 bin=$1
 src=$2
 source "$src/tests/support/cli_cases.sh"
-work=$(mktemp -d)
-trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
-cd "$work"
 scenedump=$bin/scenedump
 
 # A frame file of two records; X at offset 338 of a record.
@@ -21,7 +18,6 @@ fresh() {
   rm -rf run && mkdir -p run/race run/outside && cd run
   printf '3: 7\n' > stxlat.cfg
 }
-done_case() { cd "$work"; }
 field() { grep "^$1 " out.txt | cut -d' ' -f"$2"; }
 
 fresh "backslash names stay inside the race"

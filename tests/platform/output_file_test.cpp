@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/input_file.h"
+#include "tests/support/optional_tool.h"
 #include "tests/support/race_builder.h"
 
 namespace {
@@ -244,6 +245,20 @@ TEST_F(OutputFileTest, AbandonedOutputLeavesNothing) {
   }  // never finished
   EXPECT_EQ(contents(dir + "/out"), "old");
   EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
+}
+
+TEST_F(OutputFileTest, RootKeepsTheReplacedFilesOwnerAndGroup) {
+  POLYSNAP_SKIP_UNLESS(::geteuid() == 0, "needs root to give a file another owner");
+  write_file(dir + "/out", "old");
+  ASSERT_EQ(::chown((dir + "/out").c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod((dir + "/out").c_str(), 0604), 0);
+  EXPECT_EQ(write_output_file(dir + "/out", bytes_of(kPicture)), OutputProblem::none);
+  struct stat info;
+  ASSERT_EQ(::stat((dir + "/out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(contents(dir + "/out"), kPicture);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ printf 'glTF\2\0\0\0\30\0\0\0\377\377\377\0JSON{}' >cut.glb
 printf '{"asset":{"version":"2.0"},"buffers":[{"uri":"../secret.bin","byteLength":4}]}' >escape.gltf
 printf '{"asset":{"version":"2.0"},"buffers":[{"uri":"/etc/passwd","byteLength":4}]}' >absolute.gltf
 st export car.3sh -o self.glb
+python3 -c 'open("deep.gltf", "w").write("{\"asset\":{\"version\":\"2.0\"},\"extras\":" + "[" * 1000000 + "]" * 1000000 + "}")'
 printf 'v 0 0 0\nf 1 2 3\n' >bad.obj
 printf 'v 0 0 0\nv 1 0 0\nv 70 0 0\nf 1 2 3\n' >huge.obj
 while IFS='|' read -r text args; do
@@ -87,6 +88,7 @@ while IFS='|' read -r text args; do
 done <<'CASES'
 cut.glb: binary glTF lengths run past the end|import cut.glb -o out.3sh
 self.glb: output is the same file as an input|import self.glb -o self.glb
+deep.gltf: JSON nested deeper than 64 levels|import deep.gltf -o out.3sh
 escape.gltf: not a usable glTF file|import escape.gltf -o out.3sh
 absolute.gltf: not a usable glTF file|import absolute.gltf -o out.3sh
 bad.obj: line 2: vertex 2 is not defined before it is used|import bad.obj -o out.3sh

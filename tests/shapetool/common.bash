@@ -29,3 +29,42 @@ expect_failure() {
   grep -q '^shapetool: ' err.txt || fail "$*: stderr line lacks the program name: $(cat err.txt)"
   [ ! -s out.txt ] || fail "$*: wrote to stdout"
 }
+
+# round_trip_entries FORMATS ARCHIVE...: every entry whose name can be given
+# on a command line (and is not shadowed by an earlier one of the same name)
+# is exported in each format and imported again, and must come back byte for
+# byte; entries whose record is cut short or lies outside the file are
+# skipped, as they do not load. Counts the round trips in $checked.
+round_trip_entries() {
+  local formats=$1
+  shift
+  local a k name ext
+  for a in "$@"; do
+    rm -rf expect && mkdir expect
+    python3 - "$a" >entries.txt <<'PY'
+import sys
+from fixtures import entry_data
+seen = set()
+for k, (name, data) in enumerate(entry_data(sys.argv[1])):
+    text = name.rstrip(b"\0")
+    if text and all(0x21 <= c < 0x7f for c in text) and b"\0" not in text and name not in seen:
+        open(f"expect/{k}.name", "wb").write(name)
+        open(f"expect/{k}.data", "wb").write(data)
+        print(k, text.decode())
+    seen.add(name)
+PY
+    while read -r k name; do
+      for ext in $formats; do
+        if ! st export "$a" --entry "$name" -o "m.$ext" 2>err.txt; then
+          grep -q 'cut short\|starts outside' err.txt || fail "export $a $name: $(cat err.txt)"
+          continue 2
+        fi
+        st import "m.$ext" -o back.3sh || fail "import of $a $name .$ext"
+        # A one-entry archive: 6 bytes of header and count, the name, offset 0, the data.
+        head -c 10 back.3sh | tail -c 4 | cmp -s - "expect/$k.name" || fail "$a entry $name through .$ext: name changed"
+        tail -c +15 back.3sh | cmp -s - "expect/$k.data" || fail "$a entry $name through .$ext came back different"
+        checked=$((checked + 1))
+      done
+    done <entries.txt
+  done
+}

@@ -1,53 +1,16 @@
 #!/usr/bin/env bash
 # import(export(x)) gives back x's entry byte for byte, through .glb, .gltf
-# and .obj for the example car, the race cars and libraries, through .glb
-# for every fuzz-corpus shape that loads; a mesh edited elsewhere is rebuilt from the
-# mesh; a hand-written OBJ keeps its triangles through import and export.
+# and .obj, for the example car, the race cars and a shape of every kind (the
+# libraries and the fuzz corpus have scripts of their own, to run beside
+# this); a mesh edited elsewhere is rebuilt from the mesh; a hand-written
+# OBJ keeps its triangles through import and export.
 source "$(dirname "$0")/common.bash"
 cp "$src/examples/defmat.txt" .
 python3 -c 'from fixtures import *; open("every_kind.3sh","wb").write(archive([("kind", every_kind())], b"HDR!"))'
 
-# The fuzz seeds carry two bytes of their own before the archive.
-mkdir seeds
-for f in "$src"/fuzz/corpus/car_archive/* "$src"/fuzz/corpus/shape_library/*; do
-  tail -c +3 "$f" >"seeds/$(basename "$(dirname "$f")")_$(basename "$f")"
-done
-archives=("$src/examples/car.3sh" "$src"/examples/race/*.3SH "$src"/examples/race/*.lib every_kind.3sh seeds/*)
 checked=0
-for a in "${archives[@]}"; do
-  # Entries whose names can be given on a command line and that are not
-  # shadowed by an earlier entry of the same name, each with its name and
-  # data as files.
-  rm -rf expect && mkdir expect
-  python3 - "$a" >entries.txt <<'PY'
-import sys
-from fixtures import entry_data
-seen = set()
-for k, (name, data) in enumerate(entry_data(sys.argv[1])):
-    text = name.rstrip(b"\0")
-    if text and all(0x21 <= c < 0x7f for c in text) and b"\0" not in text and name not in seen:
-        open(f"expect/{k}.name", "wb").write(name)
-        open(f"expect/{k}.data", "wb").write(data)
-        print(k, text.decode())
-    seen.add(name)
-PY
-  formats="glb gltf obj"
-  case $a in seeds/*) formats=glb ;; esac
-  while read -r k name; do
-    for ext in $formats; do
-      if ! st export "$a" --entry "$name" -o "m.$ext" 2>err.txt; then
-        grep -q 'cut short\|starts outside' err.txt || fail "export $a $name: $(cat err.txt)"
-        continue 2
-      fi
-      st import "m.$ext" -o back.3sh || fail "import of $a $name .$ext"
-      # A one-entry archive: 6 bytes of header and count, the name, offset 0, the data.
-      head -c 10 back.3sh | tail -c 4 | cmp -s - "expect/$k.name" || fail "$a entry $name through .$ext: name changed"
-      tail -c +15 back.3sh | cmp -s - "expect/$k.data" || fail "$a entry $name through .$ext came back different"
-      checked=$((checked + 1))
-    done
-  done <entries.txt
-done
-[ "$checked" -ge 60 ] || fail "only $checked round trips ran"
+round_trip_entries "glb gltf obj" "$src/examples/car.3sh" "$src"/examples/race/*.3SH every_kind.3sh
+[ "$checked" -ge 12 ] || fail "only $checked round trips ran"
 for one in "$src/examples/car.3sh" "$src/examples/race/STSLNA.3SH" every_kind.3sh; do
   st export "$one" --entry "$(python3 -c 'import sys; from fixtures import entry_data; print(entry_data(sys.argv[1])[0][0].rstrip(b"\0").decode())' "$one")" -o one.glb
   st import one.glb -o one.3sh
@@ -77,6 +40,36 @@ PY
 st import box.gltf -o recoloured.3sh
 ! cmp -s box.3sh recoloured.3sh || fail "a recoloured glTF came back as the original"
 st list recoloured.3sh | grep -q 'J 1' || fail "a rebuilt record has one paint job"
+
+# An edited car keeps its wheels and sphere whole where the file still
+# holds them as exported; the body comes back as triangles (two-sided ones
+# once, though OBJ holds both sides), in the paint job it was exported in.
+cp "$src/examples/car.3sh" .
+st export car.3sh --paint 3 -o car.obj
+sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 0.2 /' car.obj
+st import car.obj -o edited_car.3sh
+st list edited_car.3sh >edited.txt
+grep -q '1 points, 3 lines, 38 triangles, 0 polygons, 1 spheres, 4 wheels, 0 others' edited.txt &&
+  grep -q 'paint job 1: materials 3 8 11 12 13 15 16 17 18 22 23 24' edited.txt &&
+  grep -q 'z 6 to 102' edited.txt || fail "edited car: $(cat edited.txt)"
+st export car.3sh -o car.glb
+python3 - <<'PY'
+import json, struct
+# Move a corner of a tyre: that wheel no longer matches, so it stays triangles.
+b = bytearray(open("car.glb", "rb").read())
+length = struct.unpack_from("<I", b, 12)[0]
+g = json.loads(b[20:20 + length])
+data = 20 + length + 8
+tyre = next(i for i, m in enumerate(g["materials"]) if m["name"] == "mat12")
+p = next(p for p in g["meshes"][0]["primitives"] if p["material"] == tyre)
+a = g["accessors"][p["attributes"]["POSITION"]]
+at = data + g["bufferViews"][a["bufferView"]].get("byteOffset", 0)
+x = struct.unpack_from("<f", b, at)[0]
+struct.pack_into("<f", b, at, x + 0.01)
+open("moved.glb", "wb").write(b)
+PY
+st import moved.glb -o moved.3sh
+st list moved.3sh | grep -q ' 1 spheres, 3 wheels' || fail "moved wheel: $(st list moved.3sh | grep primitives)"
 
 # A hand-written OBJ: triangles off the 1/512 grid, a two-sided material,
 # a line and a point. Export of its import keeps every triangle, each with
@@ -123,4 +116,16 @@ assert len(got) == 4, got
 for t in want:
     assert any(close(t, g) for g in got), (t, got)
 PY
+
+# --scale multiplies on export and divides on import; the extras keep an
+# unedited export exact whatever the scale.
+st import hand.obj --name body -o one.3sh
+st import hand.obj --name body --scale 2 -o half.3sh
+st list one.3sh | grep -q 'box (file units): x -256 to -51, y -205 to 154, z 102 to 358' || fail "hand.obj: $(st list one.3sh | grep file)"
+st list half.3sh | grep -q 'box (file units): x -128 to -26, y -102 to 77, z 51 to 179' || fail "--scale 2: $(st list half.3sh | grep file)"
+cp "$src/examples/car.3sh" .
+st export car.3sh --scale 2 -o big.gltf
+python3 -c 'import json; g = json.load(open("big.gltf")); assert max(a["max"][1] for a in g["accessors"]) == 46 / 512 * 2, g["accessors"][0]'
+st import big.gltf -o big.3sh
+cmp car.3sh big.3sh || fail "a scaled export did not come back exactly"
 echo "round trip: $checked exports came back byte for byte"

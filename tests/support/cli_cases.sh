@@ -1,5 +1,6 @@
-# Sourced by the command tables in tests/cli. Each case is a small set-up,
-# one run and what must hold afterwards:
+# Sourced by the command tables in tests/cli, after `set -euo pipefail`:
+# it makes a scratch directory $work, removed at exit, and enters it. Each
+# case is a small set-up, one run and what must hold afterwards:
 #
 #   expect STATUS STDERR -- COMMAND...
 #
@@ -8,6 +9,16 @@
 # and checks the status and that stderr is exactly the one line STDERR or,
 # for "", empty. The checks after a case use fail, same, unchanged and
 # no_leftovers.
+work=$(mktemp -d)
+clean_up() {
+  chmod -R u+rwx "$work" 2> /dev/null || true
+  rm -rf "$work"
+}
+trap clean_up EXIT
+cd "$work"
+# Back to the scratch directory after a case.
+done_case() { cd "$work"; }
+
 fail() {
   echo "FAIL [${case_name:-?}]: $*" >&2
   exit 1

@@ -23,7 +23,7 @@ fs.writeFileSync(noCar, archiveBytes([["wing", wedgeShape()]]));
 const notArchive = path.join(work, "notes.3sh");
 fs.writeFileSync(notArchive, "this is a text file, not a shape archive\n");
 
-const server = await startServer();
+const server = await startServer(undefined, { "/more/wedge.3sh": wedge });
 const { browser, close } = await startBrowser();
 const draws = (page) => page.$eval("#view", (c) => Number(c.dataset.draws || 0));
 
@@ -56,6 +56,30 @@ const ok = await runCases([
     expect(diff === "", `paint 2: ${diff}`);
     expect(new URL(page.url()).searchParams.get("paint") === "2", `address ${page.url()}`);
     await page.close();
+  }],
+
+  ["a car dropped on the page is the one shown", async () => {
+    const page = await openView(browser, `${server.url}index.html`);
+    const before = await draws(page);
+    await page.evaluate((name, base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], name));
+      window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, "wedge.3sh", fs.readFileSync(wedge).toString("base64"));
+    const diff = comparePixels(await canvasPixels(page, before), polysnapPicture("wedge.3sh", 1, 320, 200), false);
+    expect(diff === "", diff);
+    await page.close();
+  }],
+
+  ["car= shows another archive of the site, with the shipped materials when none lies beside it", async () => {
+    const page = await openView(browser, `${server.url}index.html?car=more/wedge.3sh&paint=2`);
+    const diff = comparePixels(await canvasPixels(page), polysnapPicture("wedge.3sh", 2, 320, 200), false);
+    expect(diff === "", diff);
+    await page.close();
+    const away = await openView(browser, `${server.url}index.html?car=https://example.invalid/car.3sh`);
+    expect(/names an archive on this site/.test(await errorText(away)), `error line "${await errorText(away)}"`);
+    await away.close();
   }],
 
   ["dragging turns the car, the wheel zooms, and reset gives polysnap's view again", async () => {

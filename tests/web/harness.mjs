@@ -20,12 +20,14 @@ const types = {
   ".txt": "text/plain",
 };
 
-// Serves the site folder only; anything outside it is not found.
-export async function startServer(root = siteDir) {
+// Serves the site folder only, and the test's own `extra` files under the
+// names given ({"/name": path}); anything else is not found.
+export async function startServer(root = siteDir, extra = {}) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
-    const file = path.join(root, decodeURIComponent(url.pathname));
-    const inside = file.startsWith(root + path.sep);
+    const wanted = decodeURIComponent(url.pathname);
+    const file = extra[wanted] ?? path.join(root, wanted);
+    const inside = wanted in extra || file.startsWith(root + path.sep);
     fs.readFile(inside ? file : "/nonexistent", (error, data) => {
       if (error) {
         res.writeHead(404).end();

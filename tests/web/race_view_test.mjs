@@ -103,6 +103,11 @@ const ok = await runCases([
     await redrawnAfter("Tab");
     await same(page, ["--frame", "1", "--view", "3", "--follow", "2"]);
     expect(await page.evaluate(() => document.activeElement.id) === "view", "Tab moved the focus off the canvas");
+    for (const [key, want] of [["+", "2x"], ["+", "4x"], ["-", "2x"], ["-", "1x"], ["-", "0.5x"], ["-", "0.25x"]]) {
+      await redrawnAfter(key);
+      const text = await page.$eval("#status", (e) => e.textContent);
+      expect(text.includes(` ${want},`), `after ${key}: status "${text}"`);
+    }
     const following = await canvasPixels(page);
     await redrawnAfter("F5");
     await redrawnAfter("w");
@@ -137,6 +142,27 @@ const ok = await runCases([
     }
   }],
 
+  ["a race dropped on the page as loose files plays, the race directory being where its replays are", async () => {
+    const flat = path.join(work, "flat");
+    fs.mkdirSync(flat);
+    // Without players.cfg: the caption then names the player by its file, which tells this race from the shipped one.
+    const files = raceFiles(/\.tga$|players\.cfg$/).map((f) => ({ name: path.basename(f.path), bytes: f.bytes }));
+    for (const f of files) fs.writeFileSync(path.join(flat, f.name), f.bytes);
+    runNative(path.join(binDir, "polyscene"), ["--frame", "0", "--follow", "1", "-o", "flat.tga", ".", ...libraries], flat);
+    const page = await openView(browser, `${server.url}race.html?paused=1`);
+    const before = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    await page.evaluate((list) => {
+      const transfer = new DataTransfer();
+      for (const { name, base64 } of list) {
+        transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      }
+      window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files.map((f) => ({ name: f.name, base64: f.bytes.toString("base64") })));
+    const diff = comparePixels(await canvasPixels(page, before), readTga(path.join(flat, "flat.tga")), true);
+    expect(diff === "", diff);
+    await page.close();
+  }],
+
   ["playing follows the wall clock: about 20 frames a second", async () => {
     const page = await openView(browser, `${server.url}race.html?frame=0&follow=1`);
     const start = Date.now();
@@ -147,7 +173,7 @@ const ok = await runCases([
     await page.close();
   }],
 
-  ["a race picked as a zip plays; one without a track says so on the page", async () => {
+  ["a race picked as a zip plays; a bad one, or a page too large, says so on the page", async () => {
     const full = path.join(work, "myrace.zip");
     fs.writeFileSync(full, zipBytes(raceFiles(/^$/)));
     const noTrack = path.join(work, "notrack.zip");
@@ -161,8 +187,27 @@ const ok = await runCases([
     await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     const text = await errorText(page);
     expect(/no track/.test(text), `error line "${text}"`);
+    // Cut short or with its directory pointing past the end: refused in words.
+    const bytes = fs.readFileSync(full);
+    for (const [name, cut, want] of [
+      ["start.zip", bytes.subarray(0, 10), /not a zip file/],
+      ["half.zip", bytes.subarray(0, bytes.length >> 1), /not a zip file/],
+      ["hollow.zip", Buffer.concat([bytes.subarray(0, 100), bytes.subarray(bytes.length - 22)]), /damaged zip file/],
+    ]) {
+      fs.writeFileSync(path.join(work, name), cut);
+      await page.evaluate(() => (document.getElementById("error").hidden = true));
+      await (await page.$("#pick-zip")).uploadFile(path.join(work, name));
+      await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+      const said = await errorText(page);
+      expect(want.test(said), `${name}: error line "${said}"`);
+    }
     expect(page.problems.length === 0, `script errors ${page.problems}`);
     await page.close();
+    const huge = await openView(browser, `${server.url}race.html?size=32767x32767`);
+    await new Promise((r) => setTimeout(r, 300));
+    const said = await errorText(huge);
+    expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
+    await huge.close();
   }],
 ]);
 
