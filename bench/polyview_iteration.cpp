@@ -63,50 +63,50 @@ void tear_down() {
   close_display();
 }
 
-void BM_ViewerIteration(benchmark::State& state, View view) {
+// Calls step(frame, options) once an iteration over frames 0 to kFrames-1
+// in turn; false when the example race does not load.
+template <typename Step>
+bool each_frame(benchmark::State& state, View view, Step step) {
   Setup s = set_up(view);
   if (!s.ok) {
     state.SkipWithError("the example race does not load");
-    return;
+    return false;
   }
   int32_t frame = 0;
   for (auto _ : state) {
-    draw_view(frame, s.options);
-    present_page(target_image);
+    step(frame, s.options);
     frame = (frame + 1) % kFrames;
   }
+  tear_down();
+  return true;
+}
+
+void count_rate(benchmark::State& state) {
   state.counters["iterations_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                           benchmark::Counter::kIsRate);
-  tear_down();
+}
+
+void BM_ViewerIteration(benchmark::State& state, View view) {
+  const bool ran = each_frame(state, view, [](int32_t frame, const RaceOptions& options) {
+    draw_view(frame, options);
+    present_page(target_image);
+  });
+  if (ran) count_rate(state);
 }
 
 // The scene alone: cars and camera placed, then render_frame.
 void BM_RenderFrameAlone(benchmark::State& state, View view) {
-  Setup s = set_up(view);
-  if (!s.ok) {
-    state.SkipWithError("the example race does not load");
-    return;
-  }
-  int32_t frame = 0;
-  for (auto _ : state) {
+  const bool ran = each_frame(state, view, [](int32_t frame, const RaceOptions& options) {
     replay_frame = frame;
     place_cars_at_frame();
-    place_race_camera(s.options);
+    place_race_camera(options);
     render_frame();
-    frame = (frame + 1) % kFrames;
-  }
-  state.counters["iterations_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                          benchmark::Counter::kIsRate);
-  tear_down();
+  });
+  if (ran) count_rate(state);
 }
 
 // Where an iteration's time goes, in microseconds per iteration.
 void BM_ViewerSplit(benchmark::State& state, View view) {
-  Setup s = set_up(view);
-  if (!s.ok) {
-    state.SkipWithError("the example race does not load");
-    return;
-  }
   using Clock = std::chrono::steady_clock;
   double place = 0;
   double render = 0;
@@ -118,12 +118,11 @@ void BM_ViewerSplit(benchmark::State& state, View view) {
     *t = now;
     return us;
   };
-  int32_t frame = 0;
-  for (auto _ : state) {
+  const bool ran = each_frame(state, view, [&](int32_t frame, const RaceOptions& options) {
     Clock::time_point t = Clock::now();
     replay_frame = frame;
     place_cars_at_frame();
-    place_race_camera(s.options);
+    place_race_camera(options);
     place += since(&t);
     render_frame();
     render += since(&t);
@@ -131,14 +130,13 @@ void BM_ViewerSplit(benchmark::State& state, View view) {
     panel += since(&t);
     present_page(target_image);
     present += since(&t);
-    frame = (frame + 1) % kFrames;
-  }
+  });
+  if (!ran) return;
   const double n = static_cast<double>(state.iterations());
   state.counters["place_us"] = place / n;
   state.counters["render_us"] = render / n;
   state.counters["panel_us"] = panel / n;
   state.counters["present_us"] = present / n;
-  tear_down();
 }
 
 BENCHMARK_CAPTURE(BM_RenderFrameAlone, follow, View::follow)->Unit(benchmark::kMicrosecond)->UseRealTime();

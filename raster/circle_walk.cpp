@@ -72,12 +72,10 @@ struct CircleWalk {
 }  // namespace
 
 void fill_circle(Image* target, float cx, float cy, float radius, uint32_t colour) {
-  if (!g_display.open || !(radius > 0.0f)) return;
-  g_display.pen_x = cx;
-  g_display.pen_y = cy;
-  Image* image = draw_target(target);
-  if (image == nullptr) return;
-  const Painter paint(image, colour);
+  if (!(radius > 0.0f)) return;
+  const std::optional<Painter> drawing = begin_drawing(target, cx, cy, colour);
+  if (!drawing) return;
+  const Painter& paint = *drawing;
   const int64_t icx = round_coordinate(cx);
   const int64_t icy = round_coordinate(cy);
   // The set-up is in double precision from the float radius, then truncated.

@@ -157,11 +157,9 @@ void draw_line(Image* target, float x1, float y1, float x2, float y2, uint32_t c
     x1 = g_display.pen_x + x1;
     y1 = g_display.pen_y + y1;
   }
-  g_display.pen_x = x2;
-  g_display.pen_y = y2;
-  Image* image = draw_target(target);
-  if (image == nullptr) return;
-  const Painter paint(image, colour);
+  const std::optional<Painter> drawing = begin_drawing(target, x2, y2, colour);
+  if (!drawing) return;
+  const Painter& paint = *drawing;
   const int64_t px1 = round_coordinate(x1);
   const int64_t py1 = round_coordinate(y1);
   const int64_t px2 = round_coordinate(x2);

@@ -22,12 +22,9 @@ int64_t round_coordinate(float v) {
 }
 
 void set_pixel(Image* target, float x, float y, uint32_t colour) {
-  if (!g_display.open) return;
-  g_display.pen_x = x;
-  g_display.pen_y = y;
-  Image* image = draw_target(target);
-  if (image == nullptr) return;
-  const Painter paint(image, colour);
+  const std::optional<Painter> drawing = begin_drawing(target, x, y, colour);
+  if (!drawing) return;
+  const Painter& paint = *drawing;
   const int64_t px = round_coordinate(x);
   const int64_t py = round_coordinate(y);
   if (paint.inside(px, py)) paint.pixel(px, py);
@@ -55,12 +52,9 @@ uint32_t read_pixel(const Image* target, float x, float y) {
 }
 
 void draw_text(Image* target, float x, float y, std::string_view text, uint32_t colour) {
-  if (!g_display.open) return;
-  g_display.pen_x = x;
-  g_display.pen_y = y;
-  Image* image = draw_target(target);
-  if (image == nullptr) return;
-  const Painter paint(image, colour);
+  const std::optional<Painter> drawing = begin_drawing(target, x, y, colour);
+  if (!drawing) return;
+  const Painter& paint = *drawing;
   const int64_t px = round_coordinate(x);
   const int64_t py = round_coordinate(y);
   if (py + 7 < 0 || py > paint.height - 1) return;

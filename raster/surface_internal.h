@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "raster/image.h"
 #include "raster/run_fill.h"
@@ -92,3 +93,15 @@ struct Painter {
     box(y, y, std::max<int64_t>(x0, 0), std::min<int64_t>(x1, width - 1));
   }
 };
+
+// The start of a drawing operation: nothing while the display is closed;
+// otherwise the pen moves to (pen_x, pen_y) and the painter is for the
+// target, or nothing when the page cannot be made.
+inline std::optional<Painter> begin_drawing(Image* target, float pen_x, float pen_y, uint32_t colour) {
+  if (!g_display.open) return std::nullopt;
+  g_display.pen_x = pen_x;
+  g_display.pen_y = pen_y;
+  Image* image = draw_target(target);
+  if (image == nullptr) return std::nullopt;
+  return Painter(image, colour);
+}

@@ -62,6 +62,12 @@ bool load_table(const std::string& path, std::string& error) {
   return true;
 }
 
+// The file a command converts, then the material table it converts with.
+bool read_input_and_table(const std::string& path, size_t limit, const std::string& materials,
+                          std::vector<uint8_t>& bytes, std::string& error) {
+  return read_input(path, limit, bytes, error) && load_table(materials, error);
+}
+
 std::string directory_of(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
@@ -148,8 +154,7 @@ int run_export(const ExportOptions& o, std::FILE* err) {
   if (!format_of(o.output, format)) return fail(err, o.output + ": the output must end in .glb, .gltf or .obj");
   std::vector<uint8_t> archive;
   std::string error;
-  if (!read_input(o.archive, kMaxArchiveBytes, archive, error)) return fail(err, error);
-  if (!load_table(o.materials, error)) return fail(err, error);
+  if (!read_input_and_table(o.archive, kMaxArchiveBytes, o.materials, archive, error)) return fail(err, error);
   const std::string mtl_path = mtl_path_for(o.output);
   std::string model, mtl;
   if (!export_entry(archive, o.entry, static_cast<uint8_t>(o.paint_job & 0xFF), o.scale, format, base_of(mtl_path),
@@ -230,8 +235,7 @@ int run_import(const ImportOptions& o, std::FILE* err) {
   if (!format_of(o.model, format)) return fail(err, o.model + ": the model must end in .glb, .gltf or .obj");
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!read_input(o.model, kMaxModelFileBytes, bytes, error)) return fail(err, error);
-  if (!load_table(o.materials, error)) return fail(err, error);
+  if (!read_input_and_table(o.model, kMaxModelFileBytes, o.materials, bytes, error)) return fail(err, error);
   ReadScene scene;
   if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, o.model + ": " + escaped(error));
   std::vector<uint8_t> archive;

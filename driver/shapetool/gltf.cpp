@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "driver/shapetool/column_matrix.h"
 #include "driver/shapetool/interchange.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
@@ -124,18 +125,8 @@ bool accessor_span(const tinygltf::Model& m, int index, int type, const std::vec
   return true;
 }
 
-using Matrix = std::array<double, 16>;  // column-major, as glTF stores it
-
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix r{};
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k) r[c * 4 + row] += a[k * 4 + row] * b[c * 4 + k];
-  return r;
-}
-
 Matrix node_matrix(const tinygltf::Node& n) {
-  Matrix m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  Matrix m = kIdentityMatrix;
   if (n.matrix.size() == 16) {
     std::copy(n.matrix.begin(), n.matrix.end(), m.begin());
     return m;
@@ -309,8 +300,7 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
     Matrix parent;
   };
   std::vector<Visit> stack;
-  const Matrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, identity});
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, kIdentityMatrix});
   while (!stack.empty()) {
     const Visit visit = stack.back();
     stack.pop_back();

@@ -100,24 +100,12 @@ no_leftovers
 done_case
 
 fresh "file size limit during the write"
-echo old > scene.tga
-before=$(digest scene.tga)
-expect 1 "polyscene: scene.tga: Failed to write image file" -- bash -c "ulimit -f 20; exec '$polyscene' --size 1024x768 race1 scenery1.lib scenery2.lib"
-unchanged scene.tga "$before"
-no_leftovers
+expect_write_cut scene.tga "polyscene: scene.tga: Failed to write image file" -- \
+  "$polyscene" --size 1024x768 race1 scenery1.lib scenery2.lib
 done_case
 
 fresh "SIGTERM during a large picture"
-echo old > scene.tga
-before=$(digest scene.tga)
-set +e
-timeout -s TERM 0.5 "$polyscene" --size 8192x8192 race1 scenery1.lib scenery2.lib 2> err.txt
-status=$?
-set -e
-[ "$status" = 124 ] || [ "$status" = 0 ] || fail "status $status"
-# the old file, or the whole new picture when the signal came after it
-[ "$(digest scene.tga)" = "$before" ] || is_tga scene.tga
-no_leftovers
+expect_term_safe 0.5 scene.tga -- "$polyscene" --size 8192x8192 race1 scenery1.lib scenery2.lib
 done_case
 
 fresh "race directory that cannot be used"

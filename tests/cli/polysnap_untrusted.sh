@@ -125,25 +125,11 @@ is_tga car.tga
 done_case
 
 fresh "file size limit during the write"
-echo old > car.tga
-before=$(digest car.tga)
-expect 1 "polysnap: car.tga: Failed to write image file" -- bash -c "ulimit -f 20; exec '$polysnap' car.3sh 1 2048 2048"
-unchanged car.tga "$before"
-no_leftovers
+expect_write_cut car.tga "polysnap: car.tga: Failed to write image file" -- "$polysnap" car.3sh 1 2048 2048
 done_case
 
 fresh "SIGTERM while the picture is made"
-echo old > car.tga
-before=$(digest car.tga)
-set +e
-timeout -s TERM 0.3 "$polysnap" car.3sh 1 8192 8192 2> err.txt
-status=$?
-set -e
-# Ended by the signal (or done before it came); never a half file.
-[ "$status" = 124 ] || [ "$status" = 0 ] || fail "status $status"
-# the old file, or the whole new picture when the signal came after it
-[ "$(digest car.tga)" = "$before" ] || is_tga car.tga
-no_leftovers
+expect_term_safe 0.3 car.tga -- "$polysnap" car.3sh 1 8192 8192
 done_case
 
 echo "polysnap_untrusted.sh: ok"

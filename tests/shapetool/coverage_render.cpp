@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "driver/render_job.h"
+#include "driver/shapetool/column_matrix.h"
 #include "geometry/transform.h"
 
 namespace {
@@ -26,15 +27,6 @@ bool no_images(tinygltf::Image*, const int, std::string*, std::string*, int, int
   return true;
 }
 
-// Column-major 4x4, as OpenGL takes it.
-using Matrix = std::array<double, 16>;
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix r{};
-  for (int c = 0; c < 4; ++c)
-    for (int row = 0; row < 4; ++row)
-      for (int k = 0; k < 4; ++k) r[c * 4 + row] += a[k * 4 + row] * b[c * 4 + k];
-  return r;
-}
 Matrix rows(std::initializer_list<double> v) {  // written row by row
   Matrix m{};
   int i = 0;

@@ -54,6 +54,36 @@ no_leftovers() {
 
 mode_of() { stat -c %a "$1"; }
 
+# expect_write_cut PICTURE STDERR -- COMMAND...: over an old PICTURE, with
+# the file size limit at 20 blocks (ulimit -f), COMMAND fails with the one line
+# STDERR and the old bytes stay, with no temporary file left.
+expect_write_cut() {
+  local picture=$1 want_err=$2 before
+  shift 3
+  echo old > "$picture"
+  before=$(digest "$picture")
+  expect 1 "$want_err" -- bash -c 'ulimit -f 20; exec "$@"' bash "$@"
+  unchanged "$picture" "$before"
+  no_leftovers
+}
+
+# expect_term_safe SECONDS PICTURE -- COMMAND...: over an old PICTURE,
+# COMMAND is sent SIGTERM after SECONDS (or is done before it came); the
+# old file stays or the whole new picture is there, never a part of one.
+expect_term_safe() {
+  local after=$1 picture=$2 before status
+  shift 3
+  echo old > "$picture"
+  before=$(digest "$picture")
+  set +e
+  timeout -s TERM "$after" "$@" 2> err.txt
+  status=$?
+  set -e
+  [ "$status" = 124 ] || [ "$status" = 0 ] || fail "status $status"
+  [ "$(digest "$picture")" = "$before" ] || is_tga "$picture"
+  no_leftovers
+}
+
 # A TGA file ends with its 18-byte signature.
 is_tga() { [ "$(tail -c 18 "$1" | head -c 17)" = "TRUEVISION-XFILE." ] || fail "$1 is not a whole TGA file"; }
 
