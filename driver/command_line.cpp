@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "scene/text_lines.h"
 #include "scene/text_number.h"
 
 namespace {
@@ -26,15 +27,7 @@ std::string join_arguments(const std::vector<std::string>& args) {
 }
 
 bool is_help_request(const std::string& joined) {
-  if (joined.empty() || joined == "/?") return true;
-  static constexpr char kHelp[] = "--help";
-  if (joined.size() != sizeof(kHelp) - 1) return false;
-  for (size_t i = 0; i < joined.size(); ++i) {
-    char c = joined[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kHelp[i]) return false;
-  }
-  return true;
+  return joined.empty() || joined == "/?" || lower_ascii(joined) == "--help";
 }
 
 RenderRequest parse_request(const std::vector<std::string>& args) {

@@ -13,6 +13,7 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
+#include "scene/text_lines.h"
 
 namespace {
 
@@ -26,12 +27,8 @@ int fail(std::FILE* err, const std::string& reason) {
   return 1;
 }
 
-bool ends_with(const std::string& text, const char* tail) {
-  const std::string t(tail);
-  if (text.size() < t.size()) return false;
-  for (size_t i = 0; i < t.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - t.size() + i])) != t[i]) return false;
-  return true;
+bool ends_with(const std::string& text, std::string_view tail) {
+  return text.size() >= tail.size() && lower_ascii(std::string_view(text).substr(text.size() - tail.size())) == tail;
 }
 
 bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
