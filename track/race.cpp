@@ -81,19 +81,20 @@ std::string race_file_path(std::string_view file_name) {
   return path;
 }
 
-bool car_code_names_a_file(std::string_view car_code) {
-  if (car_code.find("..") != std::string_view::npos) return false;
-  for (const char c : car_code) {
-    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-  }
-  return true;
-}
-
 std::string car_shape_file(std::string_view car_code) {
   std::string name = "ST";
   name += car_code;
   name += ".3SH";
   return name;
+}
+
+std::string car_shape_path(std::string_view car_code) {
+  // A code that could name a path names no car shape file.
+  if (car_code.find("..") != std::string_view::npos) return std::string();
+  for (const char c : car_code) {
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return std::string();
+  }
+  return find_named_file(car_shape_file(car_code));
 }
 
 int32_t last_frame_index(int64_t file_length) {
@@ -131,11 +132,8 @@ RaceLoad load_race() {
   }
 
   for (int k = first_new; k <= player_count; ++k) {
-    // A code that could name a path names no car shape file.
-    if (car_code_names_a_file(players[k].car_code)) {
-      const LoadStatus status = load_car_shape(find_named_file(car_shape_file(players[k].car_code)), players[k].paint_job);
-      if (status == LoadStatus::store_full) note("car shape does not fit the scene store");
-    }
+    const LoadStatus status = load_car_shape(car_shape_path(players[k].car_code), players[k].paint_job);
+    if (status == LoadStatus::store_full) note("car shape does not fit the scene store");
     CarObject* car = append_car();
     if (car == nullptr) {
       note(capacity_text<kMaxCars, "cars">());

@@ -65,10 +65,10 @@ std::string race_file_path(std::string_view file_name);
 
 // The car shape file of a car code: "ST" + code + ".3SH".
 std::string car_shape_file(std::string_view car_code);
-// False for a code that could make that name a path: one holding "/", "\",
-// ".." or a byte below 0x20 (NUL included). Such a car's shape file is not
-// found.
-bool car_code_names_a_file(std::string_view car_code);
+// Where that file is found in the current directory (find_named_file), or
+// an empty path, which opens nothing. A code that could make the name a path
+// (one holding "/", "\", ".." or a byte below 0x20, NUL included) finds none.
+std::string car_shape_path(std::string_view car_code);
 
 // Last-frame index of a frame file of that length.
 int32_t last_frame_index(int64_t file_length);

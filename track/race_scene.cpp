@@ -1,6 +1,5 @@
 #include "track/race_scene.h"
 
-#include "platform/files.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "track/shape_library.h"
@@ -36,9 +35,8 @@ RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<st
   // than players means some car shows another's shape; name the files.
   if (shape_count - shapes_before < player_count - players_before) {
     for (int k = players_before + 1; k <= player_count; ++k) {
-      const std::string file = car_shape_file(players[k].car_code);
-      if (!car_code_names_a_file(players[k].car_code) || !is_plain_file(find_named_file(file))) {
-        result.missing_car_shapes.push_back(file);
+      if (car_shape_path(players[k].car_code).empty()) {
+        result.missing_car_shapes.push_back(car_shape_file(players[k].car_code));
       }
     }
     if (result.missing_car_shapes.empty()) result.missing_car_shapes.push_back("a car shape file without a usable \"car1\" entry");
