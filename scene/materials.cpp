@@ -99,9 +99,8 @@ struct MaterialScanner {
     }
   }
 
-  // Takes the next bytes; returns how many it used (all of them, unless the
-  // last material line ended).
-  size_t feed(std::string_view bytes) {
+  // Takes the next bytes, up to the end of the last material line.
+  void feed(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size() && !full()) {
       const char c = bytes[i];
@@ -132,7 +131,6 @@ struct MaterialScanner {
       }
       ++i;
     }
-    return i;
   }
 
   // At the end of the text: the line in progress ends, and every further
