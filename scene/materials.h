@@ -16,8 +16,8 @@
 inline constexpr const char* kMaterialFile = "defmat.txt";
 // "defmat.txt" is read no further than this. Each line is read only as far
 // as it can matter and held nowhere, so a long line costs time, not memory;
-// the limit bounds the time a huge or sparse file takes. Lines it cuts off
-// are missing lines.
+// the limit bounds the time a huge or sparse file takes. A line it cuts
+// through ends there; the lines after it are missing lines.
 inline constexpr size_t kMaterialReadLimit = size_t{64} << 20;
 
 // Reads "defmat.txt" from the current directory; a missing file or missing
