@@ -8,6 +8,7 @@
 
 #include "driver/shapetool/interchange.h"
 #include "platform/input_file.h"
+#include "scene/text_lines.h"
 
 namespace {
 
@@ -46,17 +47,13 @@ bool parse_double(std::string_view word, double& out) {
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// Lines of a text, ending at LF, CR or CR LF.
+// Each line with its number from 1, until `f` returns false.
 template <typename F>
 void for_each_line(std::string_view text, F f) {
-  size_t line_number = 0;
-  while (!text.empty()) {
-    const size_t end = text.find_first_of("\r\n");
-    const std::string_view line = text.substr(0, end);
+  size_t position = 0, line_number = 0;
+  std::string_view line;
+  while (next_text_line(text, position, line))
     if (!f(line, ++line_number)) return;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
-  }
 }
 
 void read_mtl(std::string_view text, std::map<std::string, ImportMaterial>& library) {
