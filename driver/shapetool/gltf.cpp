@@ -63,8 +63,6 @@ bool write_nothing(std::string* err, const std::string&, const std::vector<unsig
   return false;
 }
 
-tinygltf::Value string_value(const std::string& s) { return tinygltf::Value(s); }
-
 bool json_depth_within(const uint8_t* p, size_t n, int limit) {
   int depth = 0;
   bool in_string = false;
@@ -238,29 +236,19 @@ bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, Im
 
 std::optional<EntryExtras> extras_of(const tinygltf::Value& extras) {
   if (!extras.IsObject()) return std::nullopt;
-  auto text = [&](const char* key) -> std::optional<std::string> {
+  ExtrasTexts texts;
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) {
+    const char* key = kExtrasTextKeys[k];
     if (!extras.Has(key) || !extras.Get(key).IsString()) return std::nullopt;
-    return extras.Get(key).Get<std::string>();
-  };
-  const auto record = text("record"), trailing = text("trailing"), name = text("entry_name"),
-             header = text("archive_header"), digest = text("geometry_digest");
-  if (!record || !trailing || !name || !header || !digest) return std::nullopt;
-  const auto record_bytes = base64_decode(*record), trailing_bytes = base64_decode(*trailing),
-             name_bytes = base64_decode(*name), header_bytes = base64_decode(*header);
-  if (!record_bytes || !trailing_bytes || !name_bytes || name_bytes->size() != 4 || !header_bytes ||
-      header_bytes->size() != 4)
-    return std::nullopt;
-  EntryExtras e;
-  std::copy(header_bytes->begin(), header_bytes->end(), e.header.begin());
-  std::copy(name_bytes->begin(), name_bytes->end(), e.name.begin());
-  e.record = *record_bytes;
-  e.trailing = *trailing_bytes;
-  e.digest = *digest;
+    texts[k] = extras.Get(key).Get<std::string>();
+  }
+  std::optional<EntryExtras> e = extras_from_texts(texts);
+  if (!e) return std::nullopt;
   if (extras.Has("paint_job") && extras.Get("paint_job").IsInt())
-    e.paint_job = static_cast<uint8_t>(extras.Get("paint_job").Get<int>() & 0xFF);
+    e->paint_job = static_cast<uint8_t>(extras.Get("paint_job").Get<int>() & 0xFF);
   if (extras.Has("scale") && extras.Get("scale").IsNumber()) {
     const double scale = extras.Get("scale").GetNumberAsDouble();
-    if (scale > 0 && std::isfinite(scale)) e.scale = scale;
+    if (scale > 0 && std::isfinite(scale)) e->scale = scale;
   }
   return e;
 }
@@ -423,11 +411,8 @@ bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale,
   const ImportObject empty;
   const ImportObject& geometry = written.objects.empty() ? empty : written.objects[0].object;
   tinygltf::Value::Object e;
-  e["archive_header"] = string_value(base64_encode({extras.header.begin(), extras.header.end()}));
-  e["entry_name"] = string_value(base64_encode({extras.name.begin(), extras.name.end()}));
-  e["record"] = string_value(base64_encode(extras.record));
-  e["trailing"] = string_value(base64_encode(extras.trailing));
-  e["geometry_digest"] = string_value(digest_text(geometry_digest({geometry}, written.materials)));
+  const ExtrasTexts texts = extras_texts(extras, digest_text(geometry_digest({geometry}, written.materials)));
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) e[kExtrasTextKeys[k]] = tinygltf::Value(texts[k]);
   e["paint_job"] = tinygltf::Value(int{extras.paint_job});
   e["scale"] = tinygltf::Value(extras.scale);
   tinygltf::Node& node = model.nodes[0];

@@ -118,11 +118,9 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
   read_obj(body, "", written, ignored, &mtl);
   const ImportObject geometry = written.objects.empty() ? ImportObject{} : written.objects[0].object;
   obj = "# shape " + printable_name(extras.name) + " exported by shapetool\n" + body;
-  obj += std::string(kExtrasTag) + " archive_header " + base64_encode({extras.header.begin(), extras.header.end()}) + "\n";
-  obj += std::string(kExtrasTag) + " entry_name " + base64_encode({extras.name.begin(), extras.name.end()}) + "\n";
-  obj += std::string(kExtrasTag) + " record " + base64_encode(extras.record) + "\n";
-  obj += std::string(kExtrasTag) + " trailing " + base64_encode(extras.trailing) + "\n";
-  obj += std::string(kExtrasTag) + " geometry_digest " + digest_text(geometry_digest({geometry}, written.materials)) + "\n";
+  const ExtrasTexts texts = extras_texts(extras, digest_text(geometry_digest({geometry}, written.materials)));
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k)
+    obj += std::string(kExtrasTag) + " " + kExtrasTextKeys[k] + " " + texts[k] + "\n";
   obj += std::string(kExtrasTag) + " paint_job " + std::to_string(extras.paint_job) + "\n";
   char scale_text[32];
   std::snprintf(scale_text, sizeof scale_text, "%.17g", extras.scale);
@@ -243,24 +241,23 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
   }
   std::erase_if(scene.objects, [](const ReadObject& o) { return o.object.faces.empty(); });
   // A shape with no vertices exports no faces; its extras still make it an object.
-  const bool exported = extras.count("record") && extras.count("trailing") && extras.count("entry_name") &&
-                        extras.count("archive_header") && extras.count("geometry_digest");
+  ExtrasTexts texts;
+  bool exported = true;
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) {
+    auto field = extras.find(kExtrasTextKeys[k]);
+    if (field == extras.end()) exported = false;
+    else texts[k] = field->second;
+  }
   if (scene.objects.empty() && exported) scene.objects.emplace_back();
   if (scene.objects.size() == 1 && exported) {
-    EntryExtras e;
-    const auto header = base64_decode(extras["archive_header"]), name = base64_decode(extras["entry_name"]),
-               record = base64_decode(extras["record"]), trailing = base64_decode(extras["trailing"]);
-    if (header && header->size() == 4 && name && name->size() == 4 && record && trailing) {
-      std::copy(header->begin(), header->end(), e.header.begin());
-      std::copy(name->begin(), name->end(), e.name.begin());
-      e.record = *record;
-      e.trailing = *trailing;
-      e.digest = extras["geometry_digest"];
+    std::optional<EntryExtras> e = extras_from_texts(texts);
+    if (e) {
       double scale = 1;
       int paint_job = 1;
-      if (parse_double(extras["scale"], scale) && scale > 0) e.scale = scale;
-      if (std::from_chars(extras["paint_job"].data(), extras["paint_job"].data() + extras["paint_job"].size(), paint_job).ec == std::errc())
-        e.paint_job = static_cast<uint8_t>(paint_job & 0xFF);
+      if (parse_double(extras["scale"], scale) && scale > 0) e->scale = scale;
+      const std::string& job = extras["paint_job"];
+      if (std::from_chars(job.data(), job.data() + job.size(), paint_job).ec == std::errc())
+        e->paint_job = static_cast<uint8_t>(paint_job & 0xFF);
       scene.objects[0].extras = e;
     }
   }
