@@ -36,19 +36,6 @@ Point3 perpendicular(const Point3& a) {
   return p * (1.0 / length(p));
 }
 
-const char* pattern_word(uint8_t pattern) {
-  switch (pattern) {
-    case kPatternGrate: return "grate";
-    case kPatternInverseGrate: return "igrate";
-    case kPatternGrill: return "grill";
-    case kPatternInverseGrill: return "igrill";
-    case kPatternGlass: return "glass";
-    case kPatternInverseGlass: return "iglass";
-    case kPatternTrans: return "trans";
-    default: return nullptr;
-  }
-}
-
 struct MeshBuilder {
   ExportMesh mesh;
   SolidTriangles* solid = nullptr;  // the sphere or wheel being built
@@ -66,7 +53,10 @@ struct MeshBuilder {
     m.colour = in_table ? material_colour(materials[index], 0) : 0;
     m.alpha = m.pattern == kPatternTrans ? 0.0 : m.pattern == kPatternSolid ? 1.0 : kPatternAlpha;
     m.name = "mat" + std::to_string(index);
-    if (const char* word = pattern_word(m.pattern)) m.name += std::string("_") + word;
+    if (const std::string_view word = pattern_keyword(m.pattern); !word.empty()) {
+      m.name += '_';
+      m.name += word;
+    }
     if (double_sided) m.name += kTwoSidedSuffix;
     it->second = static_cast<int>(mesh.materials.size());
     mesh.materials.push_back(m);
