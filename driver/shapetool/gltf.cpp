@@ -435,6 +435,8 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
     error = "file is larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB";
     return false;
   }
+  const uint8_t* json = bytes.data();
+  size_t json_size = bytes.size();
   if (binary) {
     // The container's own lengths are checked before the library sees them.
     if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) {
@@ -448,14 +450,8 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
       error = "binary glTF lengths run past the end of the file";
       return false;
     }
-  }
-  const uint8_t* json = bytes.data();
-  size_t json_size = bytes.size();
-  if (binary) {
-    uint32_t length;
-    std::memcpy(&length, bytes.data() + 12, 4);
     json += 20;
-    json_size = length;
+    json_size = json_length;
   }
   if (!json_depth_within(json, json_size, kMaxJsonDepth)) {
     error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
