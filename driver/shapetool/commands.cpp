@@ -254,10 +254,13 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
     status = fail(err, "cannot create the picture");
   } else {
     Image* icon = shrink_8x(result.image);
-    tga_save(output, icon);
-    if (icon == nullptr) status = fail(err, "cannot create the icon");
-    else if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
-    image_destroy(icon);
+    if (icon == nullptr) {
+      status = fail(err, "cannot create the icon");
+    } else {
+      tga_save(output, icon);
+      if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
+      image_destroy(icon);
+    }
   }
   image_destroy(result.image);
   target_image = nullptr;
