@@ -20,7 +20,6 @@ constexpr int kArrayBuffer = 34962;
 // nested values recursively, and a file of a few million brackets would
 // run it out of stack. glTF itself needs a handful of levels.
 constexpr int kMaxJsonDepth = 64;
-constexpr size_t kMaxElements = size_t{1} << 24;
 
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double linear_to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
@@ -112,7 +111,7 @@ bool accessor_span(const tinygltf::Model& m, int index, int type, const std::vec
                          static_cast<size_t>(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)));
   stride = v.byteStride == 0 ? element : v.byteStride;
   count = a.count;
-  if (count > kMaxElements || stride < element || v.byteOffset > buffer.size() ||
+  if (count > kMaxModelVertices || stride < element || v.byteOffset > buffer.size() ||
       v.byteLength > buffer.size() - v.byteOffset || a.byteOffset > v.byteLength ||
       (count > 0 && (count - 1) * stride + element > v.byteLength - a.byteOffset)) {
     error = "accessor " + std::to_string(index) + " reaches outside its buffer";
@@ -158,7 +157,7 @@ bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, Im
                        component, error))
       return false;
     const uint32_t base = static_cast<uint32_t>(object.vertices.size());
-    if (object.vertices.size() + count > kMaxElements) {
+    if (object.vertices.size() + count > kMaxModelVertices) {
       error = "mesh \"" + mesh.name + "\" has too many vertices";
       return false;
     }

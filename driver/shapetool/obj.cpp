@@ -176,7 +176,7 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
       Point3 p{};
       for (double& v : p)
         if (!parse_double(next_word(rest), v)) return fail("a vertex needs three numbers");
-      if (positions.size() >= (size_t{1} << 24)) return fail("too many vertices");
+      if (positions.size() >= kMaxModelVertices) return fail("too many vertices");
       positions.push_back(p);
     } else if (word == "f" || word == "l" || word == "p") {
       ReadObject& object = current();
