@@ -138,6 +138,11 @@ struct MeshBuilder {
 
 Point3 file_point(const RecordVertex& v) { return {double(v.x), double(v.y), double(v.z)}; }
 
+// The material byte at a position material_position gave, 0 for none.
+uint8_t selected_material(const RecordPrimitive& p, int position) {
+  return position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
+}
+
 }  // namespace
 
 Point3 to_interchange(const Point3& p, double scale) {
@@ -162,7 +167,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
       ++b.mesh.left_out;
       continue;
     }
-    const int front = position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
+    const int front = selected_material(p, position);
     const bool two_sided = (p.flags & 1) != 0;
     auto at = [&](size_t k) { return file_point(record.vertices[p.indices[k]]); };
     switch (p.type) {
@@ -247,7 +252,7 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
       continue;
     }
     const RecordPrimitive& p = record.primitives[solid.primitive];
-    KeptPrimitive k{p.type, p.flags, static_cast<uint8_t>(position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)]), {}};
+    KeptPrimitive k{p.type, p.flags, selected_material(p, position), {}};
     for (uint8_t i : p.indices) k.vertices.push_back(record.vertices[i]);
     kept.push_back(std::move(k));
   }
