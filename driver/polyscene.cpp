@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "geometry/frame.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -12,7 +11,6 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
-#include "view/replay_panel.h"
 
 namespace {
 
@@ -154,11 +152,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   const int64_t total = static_cast<int64_t>(request.last_frame) - r.frame + 1;
   int status = 0;
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
-    replay_frame = static_cast<int32_t>(f);
-    place_cars_at_frame();
-    place_race_camera(r);
-    render_frame();
-    if (r.panel) draw_replay_panel();
+    draw_view(static_cast<int32_t>(f), r);
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     tga_save(name, target_image);
     if (tga_status.code != 0) {

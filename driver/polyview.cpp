@@ -4,10 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "geometry/camera.h"
-#include "geometry/frame.h"
 #include "track/race.h"
-#include "view/replay_panel.h"
 
 namespace {
 
@@ -136,20 +133,4 @@ double clock_next_frame_in(const ReplayClock& clock, double now) {
   const double elapsed = now - clock.anchor_seconds;
   const double next = std::floor(elapsed * rate) + 1.0;
   return next / rate - elapsed;
-}
-
-int32_t draw_view(int32_t frame, const RaceOptions& view) {
-  replay_frame = frame;
-  place_cars_at_frame();
-  place_race_camera(view);
-  render_frame();
-  if (!view.panel) return frame;
-  draw_replay_panel();
-  if (replay_frame != frame) {
-    place_cars_at_frame();
-    place_race_camera(view);
-    render_frame();
-    draw_replay_panel();
-  }
-  return replay_frame;
 }
