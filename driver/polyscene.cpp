@@ -41,7 +41,7 @@ constexpr const char* kOwnOptions[] = {"--frames"};
 
 }  // namespace
 
-const RaceCommand kPolysceneCommand{"polyscene", kPolysceneUsage, FrameRange::from_zero, true, kOwnOptions, {}};
+const RaceCommand kPolysceneCommand{"polyscene", kPolysceneUsage, FrameRange::from_zero, true, kOwnOptions, {}, false};
 
 std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& args, std::string* error, bool* help) {
   SceneRequest r{};

@@ -1,6 +1,5 @@
 #include "driver/polyview.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -69,15 +68,13 @@ int32_t clamp_frame(int64_t frame, int32_t last) {
 
 }  // namespace
 
-const RaceCommand kPolyviewCommand{"polyview", kPolyviewUsage, FrameRange::from_zero, true, kOwnOptions, kOwnFlags};
+const RaceCommand kPolyviewCommand{"polyview", kPolyviewUsage, FrameRange::from_zero, true, kOwnOptions, kOwnFlags,
+                                   true};
 
 std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& args, std::string* error, bool* help) {
   ViewRequest view{};
   view.speed = 1.0;
   view.race.output = "view.tga";
-  // A race is watched from its cars unless a camera is given.
-  const auto options_end = std::find(args.begin(), args.end(), std::string("--"));
-  if (std::find(args.begin(), options_end, std::string("--camera")) == options_end) view.race.follow = 1;
   const ParseOutcome outcome = parse_race_arguments(kPolyviewCommand, args, &view.race, error);
   *help = outcome == ParseOutcome::help;
   if (outcome != ParseOutcome::run) return std::nullopt;

@@ -197,6 +197,7 @@ ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<
     *error = "--camera and --follow exclude each other";
     return ParseOutcome::error;
   }
+  if (command.follows_player_one && r.follow == 0 && !r.free_camera) r.follow = 1;
   if (view_given && r.follow == 0) {
     *error = "--view needs --follow";
     return ParseOutcome::error;

@@ -31,6 +31,8 @@ struct RaceCommand {
   bool draws_pictures;
   std::span<const char* const> own_options;  // the command's own options that take a value
   std::span<const char* const> own_flags;    // and those that take none
+  // A viewer watches the race from player 1's car unless given a camera.
+  bool follows_player_one;
 };
 
 struct SceneCamera {
