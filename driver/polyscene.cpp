@@ -89,10 +89,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-}  // namespace
-
-namespace {
-
 // A range past the race's end would write pictures until the disk is full.
 bool cut_range_at_last_frame(SceneRequest& request, std::FILE* err) {
   const int32_t last = replay_last_frame;
