@@ -48,8 +48,11 @@ void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, i
       const int64_t y = x_major ? minor_start : major_start;
       uint8_t* at = row_address(paint.image, y) + x * 4;
       const uint32_t v = paint.value;
-      for (int64_t k = 0; k <= major; ++k) {
+      // The address never steps past the last pixel: beyond the image it
+      // would point outside the block.
+      for (int64_t k = 0;; ++k) {
         std::memcpy(at, &v, 4);
+        if (k == major) break;
         if (e >= 0) {
           at += minor_step;
           e -= 2 * major;
