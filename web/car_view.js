@@ -152,20 +152,8 @@
     state.turned = false;
     attempt(() => {});
   });
-  document.getElementById("save-png").addEventListener("click", () => Page.savePng(canvas, pictureName("png")));
-  document.getElementById("save-tga").addEventListener("click", () => {
-    try {
-      Page.saveTga(engine, pictureName("tga"));
-    } catch (e) {
-      Page.showError(e.message);
-    }
-  });
-  const pick = document.getElementById("pick");
-  pick.addEventListener("change", () => {
-    openFiles(Page.pickedFiles(pick.files)).catch((e) => Page.showError(e.message));
-    pick.value = "";
-  });
-  Page.onDrop((files) => openFiles(files).catch((e) => Page.showError(e.message)));
+  Page.saveButtons(engine, canvas, pictureName);
+  Page.acceptFiles(["pick"], openFiles);
 
   let dragX = null;
   canvas.addEventListener("pointerdown", (event) => {

@@ -218,16 +218,12 @@
   }
 
   async function openFiles(files) {
-    try {
-      loadRace(await Page.fileContents(files));
-      Page.clearError();
-      view.follow = Math.min(view.follow, view.players);
-      view.followed = Math.max(1, Math.min(view.followed, view.players));
-      restartClock(0);
-      invalidate();
-    } catch (e) {
-      Page.showError(e.message);
-    }
+    loadRace(await Page.fileContents(files));
+    Page.clearError();
+    view.follow = Math.min(view.follow, view.players);
+    view.followed = Math.max(1, Math.min(view.followed, view.players));
+    restartClock(0);
+    invalidate();
   }
 
   // Draws n frames back to back, presented as always, and returns the
@@ -283,22 +279,8 @@
   canvas.addEventListener("mouseleave", () => (view.mouse = { x: -1, y: -1, buttons: 0 }));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("play").addEventListener("click", () => onKey({ key: " ", preventDefault() {} }));
-  document.getElementById("save-png").addEventListener("click", () => Page.savePng(canvas, `view_${String(view.frame).padStart(5, "0")}.png`));
-  document.getElementById("save-tga").addEventListener("click", () => {
-    try {
-      Page.saveTga(engine, `view_${String(view.frame).padStart(5, "0")}.tga`);
-    } catch (e) {
-      Page.showError(e.message);
-    }
-  });
-  for (const id of ["pick-folder", "pick-zip"]) {
-    const pick = document.getElementById(id);
-    pick.addEventListener("change", () => {
-      openFiles(Page.pickedFiles(pick.files));
-      pick.value = "";
-    });
-  }
-  Page.onDrop(openFiles);
+  Page.saveButtons(engine, canvas, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
+  Page.acceptFiles(["pick-folder", "pick-zip"], openFiles);
   window.raceView = { benchmark };
   canvas.focus();
   requestAnimationFrame(tick);
