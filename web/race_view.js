@@ -34,7 +34,6 @@
     latched: false, // a press not yet seen by the panel
     dirty: true,
     ready: false, // a race is loaded and its page open
-    name: "race",
   };
 
   const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
@@ -100,7 +99,6 @@
     if (p < 1 || p > view.players) return;
     view.followed = p;
     view.follow = p;
-    view.dirty = true;
   }
 
   function moveCamera(forward, right, up) {
@@ -110,14 +108,12 @@
     c.x += kMoveStep * (forward * fx + right * fy);
     c.y += kMoveStep * (forward * fy - right * fx);
     c.z += kMoveStep * up;
-    view.dirty = true;
   }
 
   function onKey(event) {
     const key = event.key;
     const free = view.follow === 0;
     let handled = true;
-    const before = { frame: view.frame, follow: view.follow, lookFrom: view.lookFrom, speed: view.speed };
     if (key === " ") {
       if (view.playing) {
         view.playing = false;
@@ -143,10 +139,9 @@
     } else if (key === "F5") {
       if (!free) view.camera = lastCamera();
       view.follow = 0;
-      view.dirty = true;
     } else if (key === "Tab") {
       const n = view.players;
-      followPlayer(((view.followed - 1 + (event.shiftKey ? n - 1 : 1)) % n) + 1);
+      if (n > 0) followPlayer(((view.followed - 1 + (event.shiftKey ? n - 1 : 1)) % n) + 1);
     } else if (/^[1-9]$/.test(key)) followPlayer(Number(key));
     else if (free && /^[wsadqe]$/i.test(key)) {
       const k = key.toLowerCase();
@@ -154,7 +149,7 @@
     } else handled = false;
     if (!handled) return;
     event.preventDefault();
-    if (view.dirty || Object.keys(before).some((k) => before[k] !== view[k])) invalidate();
+    invalidate();
   }
 
   // The mouse in the engine's display-page pixels, not the page's.
@@ -213,7 +208,6 @@
     view.lastFrame = engine.raceLastFrame();
     view.players = engine.racePlayers();
     if (engine.raceOpen(view.size.width, view.size.height) !== 0) throw new Error(engine.message());
-    view.name = raceName === "." ? "race" : raceName;
     view.ready = true;
   }
 
