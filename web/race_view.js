@@ -12,6 +12,7 @@
   const kFastest = 8;
   const kMoveStep = 0.25; // free camera, per key press, as the window viewer moves
   const kTurnPerPixel = 0.005; // free camera, right-button drag
+  const kSteepestPitch = 1.55; // and no further up or down, so the view never turns over
   const kLeftButton = 1;
   const kRightButton = 2;
 
@@ -177,7 +178,8 @@
     if (event.type === "mouseup" && event.button === 2) turnFrom = null;
     if (event.type === "mousemove" && turnFrom && view.follow === 0 && event.buttons & kRightButton) {
       view.camera.yaw -= (at.x - turnFrom.x) * kTurnPerPixel;
-      view.camera.pitch -= (at.y - turnFrom.y) * kTurnPerPixel;
+      const pitch = view.camera.pitch - (at.y - turnFrom.y) * kTurnPerPixel;
+      view.camera.pitch = clamp(pitch, -kSteepestPitch, kSteepestPitch);
       turnFrom = at;
       invalidate();
     }
