@@ -1,15 +1,12 @@
-// The race view: a race replay played on the wall clock (20 replay frames a
-// second), drawn by the engine with its panel, with polyview's keys and the
-// panel's seek bar under the mouse.
+// The race view: a race replay played on the wall clock by polyview's replay
+// clock (20 replay frames a second), drawn by the engine with its panel, with
+// polyview's keys and the panel's seek bar under the mouse.
 "use strict";
 
 (async () => {
   const canvas = document.getElementById("view");
   const status = document.getElementById("status");
-  const kFramesPerSecond = 20;
-  const kJumpFrames = 10 * kFramesPerSecond;
-  const kSlowest = 0.25;
-  const kFastest = 8;
+  const kJumpFrames = 10 * 20; // ten seconds of replay
   const kMoveStep = 0.25; // free camera, per key press, as the window viewer moves
   const kTurnPerPixel = 0.005; // free camera, right-button drag
   const kSteepestPitch = 1.55; // and no further up or down, so the view never turns over
@@ -22,10 +19,6 @@
     frame: 0,
     lastFrame: 0,
     players: 0,
-    playing: true,
-    speed: 1,
-    clockFrame: 0,
-    clockStart: 0,
     follow: 1, // 0: free camera
     lookFrom: 1, // the following view, 1 or 3
     followed: 1,
@@ -45,15 +38,11 @@
     Page.pending(canvas);
   }
 
-  function restartClock(frame) {
-    view.frame = clamp(frame, 0, view.lastFrame);
-    view.clockFrame = view.frame;
-    view.clockStart = performance.now();
-  }
+  const seconds = () => performance.now() / 1000;
 
   function showStatus() {
     const mode = view.follow ? `following player ${view.follow}, view ${view.lookFrom}` : "free view";
-    status.textContent = `${view.playing ? "playing" : "paused"} at ${view.speed}x, ${mode}`;
+    status.textContent = `${engine.clockPaused() ? "paused" : "playing"} at ${engine.clockSpeed()}x, ${mode}`;
   }
 
   // One picture: the cars at the frame, the camera, the scene, the panel
@@ -65,7 +54,7 @@
     const shown = engine.raceDraw(frame, view.follow, view.lookFrom, c.x, c.y, c.z, c.yaw, c.pitch,
       view.panel ? 1 : 0, view.mouse.x, view.mouse.y, buttons);
     if (shown < 0) throw new Error(engine.message());
-    if (shown !== frame) restartClock(shown);
+    if (shown !== frame) engine.clockSeek(shown, seconds());
     view.frame = shown;
     Page.present(engine, canvas, true, shown);
     view.dirty = false;
@@ -73,17 +62,13 @@
 
   function tick(now) {
     try {
-      if (view.playing) {
-        const due = view.clockFrame + Math.floor(((now - view.clockStart) * kFramesPerSecond * view.speed) / 1000);
-        if (due >= view.lastFrame) view.playing = false;
-        const frame = Math.min(due, view.lastFrame);
-        if (frame !== view.frame) view.dirty = true;
-        view.frame = frame;
-      }
-      // The panel reads the mouse on every call, so a held button drags.
-      if (view.ready && (view.dirty || view.latched || view.mouse.buttons === kLeftButton)) {
-        draw(view.frame);
-        showStatus();
+      if (view.ready) {
+        const frame = engine.clockFrame(now / 1000);
+        // The panel reads the mouse on every call, so a held button drags.
+        if (frame !== view.frame || view.dirty || view.latched || view.mouse.buttons === kLeftButton) {
+          draw(frame);
+          showStatus();
+        }
       }
     } catch (e) {
       Page.showError(e.message);
@@ -112,29 +97,23 @@
   }
 
   function onKey(event) {
+    if (!view.ready) return;
     const key = event.key;
     const free = view.follow === 0;
     let handled = true;
-    if (key === " ") {
-      if (view.playing) {
-        view.playing = false;
-      } else {
-        restartClock(view.frame >= view.lastFrame ? 0 : view.frame);
-        view.playing = true;
-      }
-    } else if (key === "ArrowLeft") restartClock(view.frame - 1);
-    else if (key === "ArrowRight") restartClock(view.frame + 1);
-    else if (key === "PageUp") restartClock(view.frame + kJumpFrames);
-    else if (key === "PageDown") restartClock(view.frame - kJumpFrames);
-    else if (key === "Home") restartClock(0);
-    else if (key === "End") restartClock(view.lastFrame);
-    else if (key === "+") {
-      view.speed = Math.min(kFastest, view.speed * 2);
-      restartClock(view.frame);
-    } else if (key === "-") {
-      view.speed = Math.max(kSlowest, view.speed / 2);
-      restartClock(view.frame);
-    } else if (key === "F1" || key === "F3") {
+    const now = seconds();
+    const frame = engine.clockFrame(now);
+    const seek = (to) => engine.clockSeek(to, now);
+    if (key === " ") engine.clockToggle(now);
+    else if (key === "ArrowLeft") seek(frame - 1);
+    else if (key === "ArrowRight") seek(frame + 1);
+    else if (key === "PageUp") seek(frame + kJumpFrames);
+    else if (key === "PageDown") seek(frame - kJumpFrames);
+    else if (key === "Home") seek(0);
+    else if (key === "End") seek(view.lastFrame);
+    else if (key === "+") engine.clockScaleSpeed(2, now);
+    else if (key === "-") engine.clockScaleSpeed(0.5, now);
+    else if (key === "F1" || key === "F3") {
       view.lookFrom = key === "F1" ? 1 : 3;
       followPlayer(view.followed);
     } else if (key === "F5") {
@@ -218,14 +197,14 @@
     Page.clearError();
     view.follow = Math.min(view.follow, view.players);
     view.followed = Math.max(1, Math.min(view.followed, view.players));
-    restartClock(0);
+    engine.clockSeek(0, seconds());
     invalidate();
   }
 
   // Draws n frames back to back, presented as always, and returns the
   // frames per second: the view's throughput without the display's pace.
   function benchmark(n) {
-    view.playing = false;
+    engine.clockRestart(view.frame, 1, seconds());
     const start = performance.now();
     for (let i = 0; i < n; ++i) draw(i % (view.lastFrame + 1));
     return (n * 1000) / (performance.now() - start);
@@ -239,7 +218,7 @@
     view.lookFrom = Page.intSetting(params, "view", 1, 1, 3);
     if (view.lookFrom === 2) throw new Error("bad view in the address (want 1 or 3): 2");
     view.follow = params.get("follow") === "0" ? 0 : view.followed;
-    view.playing = params.get("paused") !== "1";
+    const paused = params.get("paused") === "1";
     view.panel = params.get("panel") !== "0";
     if (params.has("camera")) {
       const v = params.get("camera").split(",").map(Number);
@@ -261,7 +240,7 @@
       draw(0); // the default camera, for F5 to start from
       view.camera = lastCamera();
     }
-    restartClock(frame);
+    engine.clockRestart(frame, paused ? 1 : 0, seconds());
     invalidate();
   } catch (e) {
     // Another race can still be opened.

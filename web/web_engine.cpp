@@ -39,6 +39,7 @@ constexpr size_t kLargestArchive = size_t{64} << 20;
 const bool g_umask_set = (::umask(022), true);
 
 std::string g_message;
+ReplayClock g_clock{0, 0.0, 1.0, false};
 std::vector<uint8_t> g_rgba;
 Image* g_car_image = nullptr;
 int g_paint_jobs = 0;
@@ -179,6 +180,20 @@ EMSCRIPTEN_KEEPALIVE int web_race_draw(int frame, int follow, int view, double x
   });
   return status == 0 ? shown : -1;
 }
+
+// The race view's replay clock, polyview's, on the page's clock in seconds.
+EMSCRIPTEN_KEEPALIVE int web_clock_frame(double now) { return clock_frame(&g_clock, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_seek(int frame, double now) { clock_seek(&g_clock, frame, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_restart(int frame, int paused, double now) {
+  g_clock.paused = paused != 0;
+  clock_seek(&g_clock, frame, now, replay_last_frame);
+}
+EMSCRIPTEN_KEEPALIVE void web_clock_toggle(double now) { clock_toggle(&g_clock, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_scale_speed(double factor, double now) {
+  clock_scale_speed(&g_clock, factor, now, replay_last_frame);
+}
+EMSCRIPTEN_KEEPALIVE int web_clock_paused() { return g_clock.paused ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double web_clock_speed() { return g_clock.speed; }
 
 // The camera of the last picture: x, y, z, yaw, pitch.
 EMSCRIPTEN_KEEPALIVE double web_camera_field(int i) {
