@@ -81,10 +81,11 @@
     return { x: f(0), y: f(1), z: f(2), yaw: f(3), pitch: f(4) };
   }
 
+  // In the free view this only picks the player F1 and F3 will follow.
   function followPlayer(p) {
     if (p < 1 || p > view.players) return;
     view.followed = p;
-    view.follow = p;
+    if (view.follow !== 0) view.follow = p;
   }
 
   function moveCamera(forward, right, up) {
@@ -115,7 +116,7 @@
     else if (key === "-") engine.clockScaleSpeed(0.5, now);
     else if (key === "F1" || key === "F3") {
       view.lookFrom = key === "F1" ? 1 : 3;
-      followPlayer(view.followed);
+      view.follow = view.followed;
     } else if (key === "F5") {
       if (!free) view.camera = lastCamera();
       view.follow = 0;
