@@ -31,11 +31,14 @@ void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, i
                uint16_t style) {
   const int64_t major_end = major_start + s_major * major;
   const int64_t minor_end = minor_start + s_minor * minor;
+  int64_t k0 = 0;
+  int64_t k1 = major;
+  int64_t m = 0;  // minor offset at step k0
+  int64_t e = 2 * minor - major;  // error term at step k0
   if (std::min(major_start, major_end) >= 0 && std::max(major_start, major_end) < major_limit &&
       std::min(minor_start, minor_end) >= 0 && std::max(minor_start, minor_end) < minor_limit) {
     // Both ends inside, so is every step between them: the edges of a
     // triangle on the picture, nearly every line drawn.
-    int64_t e = 2 * minor - major;
     if (style == kSolid && paint.bpp == 4) {
       // Solid on 32-bit pixels, the frame's own case: a walk over addresses.
       const int64_t pitch = paint.image->pitch;
@@ -45,8 +48,11 @@ void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, i
       const int64_t y = x_major ? minor_start : major_start;
       uint8_t* at = row_address(paint.image, y) + x * 4;
       const uint32_t v = paint.value;
-      for (int64_t k = 0; k <= major; ++k) {
+      // The address never steps past the last pixel: beyond the image it
+      // would point outside the block.
+      for (int64_t k = 0;; ++k) {
         std::memcpy(at, &v, 4);
+        if (k == major) break;
         if (e >= 0) {
           at += minor_step;
           e -= 2 * major;
@@ -56,42 +62,29 @@ void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, i
       }
       return;
     }
-    int64_t a = major_start;
-    int64_t b = minor_start;
-    for (int64_t k = 0; k <= major; ++k) {
-      if (style_bit(style, k)) paint.pixel(x_major ? a : b, x_major ? b : a);
-      if (e >= 0) {
-        b += s_minor;
-        e -= 2 * major;
-      }
-      e += 2 * minor;
-      a += s_major;
+  } else {
+    visible_steps(major_start, s_major, major, major_limit, &k0, &k1);
+    // Offsets m inside the target on the minor axis, then the steps that give them:
+    // offset >= m from k >= major*(2m-1) / (2*minor), offset <= m up to
+    // k < major*(2m+1) / (2*minor).
+    int64_t m0;
+    int64_t m1;
+    visible_steps(minor_start, s_minor, minor, minor_limit, &m0, &m1);
+    if (m0 > m1) return;
+    const i128 twice_minor = static_cast<i128>(2) * minor;
+    if (m0 > 0) {
+      const i128 first = ceil_div(static_cast<i128>(major) * (2 * m0 - 1), twice_minor);
+      k0 = std::max(k0, static_cast<int64_t>(first));
     }
-    return;
-  }
-  int64_t k0;
-  int64_t k1;
-  visible_steps(major_start, s_major, major, major_limit, &k0, &k1);
-  // Offsets m inside the target on the minor axis, then the steps that give them:
-  // offset >= m from k >= major*(2m-1) / (2*minor), offset <= m up to
-  // k < major*(2m+1) / (2*minor).
-  int64_t m0;
-  int64_t m1;
-  visible_steps(minor_start, s_minor, minor, minor_limit, &m0, &m1);
-  if (m0 > m1) return;
-  const i128 twice_minor = static_cast<i128>(2) * minor;
-  if (m0 > 0) {
-    const i128 first = ceil_div(static_cast<i128>(major) * (2 * m0 - 1), twice_minor);
-    k0 = std::max(k0, static_cast<int64_t>(first));
-  }
-  const i128 last = ceil_div(static_cast<i128>(major) * (2 * m1 + 1), twice_minor) - 1;
-  k1 = std::min(k1, static_cast<int64_t>(last));
-  if (k0 > k1) return;
+    const i128 last = ceil_div(static_cast<i128>(major) * (2 * m1 + 1), twice_minor) - 1;
+    k1 = std::min(k1, static_cast<int64_t>(last));
+    if (k0 > k1) return;
 
-  const i128 twice_major = static_cast<i128>(2) * major;
-  const i128 reach = twice_minor * k0;
-  const auto m = static_cast<int64_t>((reach + major) / twice_major);
-  auto e = static_cast<int64_t>(twice_minor - major + reach - twice_major * m);
+    const i128 twice_major = static_cast<i128>(2) * major;
+    const i128 reach = twice_minor * k0;
+    m = static_cast<int64_t>((reach + major) / twice_major);
+    e = static_cast<int64_t>(twice_minor - major + reach - twice_major * m);
+  }
   int64_t a = major_start + s_major * k0;
   int64_t b = minor_start + s_minor * m;
   for (int64_t k = k0; k <= k1; ++k) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Coordinates far beyond any image are clamped so that the line walk below
+// Coordinates far beyond any image are clamped so that the line walk
 // stays within 64-bit steps (and 128-bit products).
 constexpr double kCoordinateLimit = 1152921504606846976.0;  // 2^60
 
