@@ -9,8 +9,7 @@
 
 #include "driver/polyscene.h"
 #include "driver/race_command.h"
-#include "geometry/camera.h"
-#include "geometry/frame.h"
+#include "platform/mouse.h"
 #include "image/tga.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
@@ -18,19 +17,12 @@
 #include "track/race.h"
 #include "track/race_scene.h"
 #include "tests/support/race_builder.h"
-#include "view/replay_panel.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kFrames = 200;
-
-const CarObject* followed_car() {
-  for (int j = 1; j <= car_count; ++j)
-    if (cars[j].car_id == 1001) return &cars[j];
-  return nullptr;
-}
 
 void run_range(benchmark::State& state, bool encode) {
   const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
@@ -47,18 +39,14 @@ void run_range(benchmark::State& state, bool encode) {
   render_height = 480;
   open_standard_display();
   target_image = display_page();
-  view_mode = 1;
-  followed_player = 1;
+  RaceOptions follow;
+  follow.follow = 1;
+  set_panel_view(follow);
+  set_mouse_state(kNoMouse);
   const std::string picture = out + "/scene.tga";
   for (auto _ : state) {
     for (int32_t f = 0; f < kFrames; ++f) {
-      replay_frame = f;
-      place_cars_at_frame();
-      const CarObject* car = followed_car();
-      const SceneCamera c = follow_camera(car->x, car->y, car->z, car->yaw, 1);
-      camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
-      render_frame();
-      draw_replay_panel();
+      draw_view(f, follow);
       if (encode) tga_save(frame_file_name(picture, f), target_image);
     }
     benchmark::ClobberMemory();

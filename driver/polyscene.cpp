@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "geometry/frame.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -12,7 +11,6 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
-#include "view/replay_panel.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ constexpr const char* kOwnOptions[] = {"--frames"};
 
 }  // namespace
 
-const RaceCommand kPolysceneCommand{"polyscene", kPolysceneUsage, FrameRange::from_zero, true, kOwnOptions, {}};
+const RaceCommand kPolysceneCommand{"polyscene", kPolysceneUsage, FrameRange::from_zero, true, kOwnOptions, {}, false};
 
 std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& args, std::string* error, bool* help) {
   SceneRequest r{};
@@ -90,10 +88,6 @@ namespace {
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-}  // namespace
-
-namespace {
 
 // A range past the race's end would write pictures until the disk is full.
 bool cut_range_at_last_frame(SceneRequest& request, std::FILE* err) {
@@ -154,11 +148,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   const int64_t total = static_cast<int64_t>(request.last_frame) - r.frame + 1;
   int status = 0;
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
-    replay_frame = static_cast<int32_t>(f);
-    place_cars_at_frame();
-    place_race_camera(r);
-    render_frame();
-    if (r.panel) draw_replay_panel();
+    draw_view(static_cast<int32_t>(f), r);
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     tga_save(name, target_image);
     if (tga_status.code != 0) {

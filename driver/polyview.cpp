@@ -1,13 +1,9 @@
 #include "driver/polyview.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "geometry/camera.h"
-#include "geometry/frame.h"
 #include "track/race.h"
-#include "view/replay_panel.h"
 
 namespace {
 
@@ -72,15 +68,13 @@ int32_t clamp_frame(int64_t frame, int32_t last) {
 
 }  // namespace
 
-const RaceCommand kPolyviewCommand{"polyview", kPolyviewUsage, FrameRange::from_zero, true, kOwnOptions, kOwnFlags};
+const RaceCommand kPolyviewCommand{"polyview", kPolyviewUsage, FrameRange::from_zero, true, kOwnOptions, kOwnFlags,
+                                   true};
 
 std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& args, std::string* error, bool* help) {
   ViewRequest view{};
   view.speed = 1.0;
   view.race.output = "view.tga";
-  // A race is watched from its cars unless a camera is given.
-  const auto options_end = std::find(args.begin(), args.end(), std::string("--"));
-  if (std::find(args.begin(), options_end, std::string("--camera")) == options_end) view.race.follow = 1;
   const ParseOutcome outcome = parse_race_arguments(kPolyviewCommand, args, &view.race, error);
   *help = outcome == ParseOutcome::help;
   if (outcome != ParseOutcome::run) return std::nullopt;
@@ -136,20 +130,4 @@ double clock_next_frame_in(const ReplayClock& clock, double now) {
   const double elapsed = now - clock.anchor_seconds;
   const double next = std::floor(elapsed * rate) + 1.0;
   return next / rate - elapsed;
-}
-
-int32_t draw_view(int32_t frame, const RaceOptions& view) {
-  replay_frame = frame;
-  place_cars_at_frame();
-  place_race_camera(view);
-  render_frame();
-  if (!view.panel) return frame;
-  draw_replay_panel();
-  if (replay_frame != frame) {
-    place_cars_at_frame();
-    place_race_camera(view);
-    render_frame();
-    draw_replay_panel();
-  }
-  return replay_frame;
 }

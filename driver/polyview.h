@@ -49,9 +49,3 @@ void clock_toggle(ReplayClock* clock, double now, int32_t last);
 void clock_scale_speed(ReplayClock* clock, double factor, double now, int32_t last);
 // Seconds until the next frame is due; negative while paused.
 double clock_next_frame_in(const ReplayClock& clock, double now);
-
-// One viewer iteration on the display page: the cars at `frame`, the camera
-// `view` asks for, the scene and, with view.panel, the replay panel, which
-// may seek from the mouse. A seek moves the cars and draws the scene again,
-// so the knob and the cars always show one frame. Returns the frame shown.
-int32_t draw_view(int32_t frame, const RaceOptions& view);

@@ -182,9 +182,8 @@ int run(const ViewRequest& request) {
   Viewer v{};
   v.view = r;
   set_panel_view(r);
-  v.clock = ReplayClock{r.frame, now_seconds(), request.speed, request.paused};
+  v.clock = ReplayClock{0, 0.0, request.speed, request.paused};
   clock_seek(&v.clock, r.frame, now_seconds(), replay_last_frame);
-  v.shown_frame = -1;
   v.redraw = true;
 
   WindowEvent events[256];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "geometry/camera.h"
+#include "geometry/frame.h"
 #include "platform/files.h"
 #include "scene/scene_store.h"
 #include "scene/text_escape.h"
@@ -196,6 +197,7 @@ ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<
     *error = "--camera and --follow exclude each other";
     return ParseOutcome::error;
   }
+  if (command.follows_player_one && r.follow == 0 && !r.free_camera) r.follow = 1;
   if (view_given && r.follow == 0) {
     *error = "--view needs --follow";
     return ParseOutcome::error;
@@ -273,4 +275,21 @@ void place_race_camera(const RaceOptions& options) {
 void set_panel_view(const RaceOptions& options) {
   view_mode = static_cast<int8_t>(options.follow != 0 ? options.view : 0);
   followed_player = options.follow != 0 ? options.follow : 1;
+}
+
+int32_t draw_view(int32_t frame, const RaceOptions& options) {
+  const auto draw_scene = [&] {
+    place_cars_at_frame();
+    place_race_camera(options);
+    render_frame();
+  };
+  replay_frame = frame;
+  draw_scene();
+  if (!options.panel) return frame;
+  draw_replay_panel();
+  if (replay_frame != frame) {
+    draw_scene();
+    draw_replay_panel();
+  }
+  return replay_frame;
 }

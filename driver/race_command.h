@@ -1,7 +1,8 @@
 // The front end every race command shares (scenedump, polyscene, the
 // viewer): the options they have in common, one frame parser, the race
-// directory check, the scene load and how its problems are told. A command
-// describes itself in a RaceCommand and keeps only its own options.
+// directory check, the scene load and how its problems are told, and the
+// one way a picture of the race is drawn. A command describes itself in a
+// RaceCommand and keeps only its own options.
 //
 // Style: --help prints the usage on standard output, status 0; an error in
 // the arguments is one line "<program>: <reason> (try --help)" on standard
@@ -30,6 +31,8 @@ struct RaceCommand {
   bool draws_pictures;
   std::span<const char* const> own_options;  // the command's own options that take a value
   std::span<const char* const> own_flags;    // and those that take none
+  // A viewer watches the race from player 1's car unless given a camera.
+  bool follows_player_one;
 };
 
 struct SceneCamera {
@@ -93,6 +96,12 @@ void place_race_camera(const RaceOptions& options);
 
 // Names the view and the followed player in the replay panel's caption.
 void set_panel_view(const RaceOptions& options);
+
+// One picture on the target: the cars at `frame`, the camera the options
+// ask for, the scene and, with options.panel, the replay panel, which may
+// seek from the mouse. A seek moves the cars and draws the scene again, so
+// the knob and the cars always show one frame. Returns the frame shown.
+int32_t draw_view(int32_t frame, const RaceOptions& options);
 
 // Loads the libraries and the race as every race command does, then tells
 // each problem on its own line "<program>: <problem>". False when there was

@@ -23,7 +23,7 @@ constexpr const char* kSceneDumpUsage =
 
 }  // namespace
 
-const RaceCommand kSceneDumpCommand{"scenedump", kSceneDumpUsage, FrameRange::any, false, {}, {}};
+const RaceCommand kSceneDumpCommand{"scenedump", kSceneDumpUsage, FrameRange::any, false, {}, {}, false};
 
 int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   RaceOptions options;

@@ -71,13 +71,12 @@ void draw_replay_panel() {
   const int w = render_width;
   // Without frames there is no scale: the knob stays on the start tick and
   // clicks do not seek.
-  const bool has_frames = replay_last_frame > 0;
   const int bar_length = w - 2 * kBarStart;
-  const double scale = has_frames ? static_cast<double>(bar_length) / replay_last_frame : 0.0;
+  const double scale = replay_last_frame > 0 ? static_cast<double>(bar_length) / replay_last_frame : 0.0;
 
   const MouseState mouse = read_mouse();
-  if (has_frames && scale > 0.0 && mouse.buttons == kLeftButton && mouse.y >= kTickTop && mouse.y <= kTickTop + kTickHeight && mouse.x >= kBarStart &&
-      mouse.x <= w - kBarStart) {
+  if (scale > 0.0 && mouse.buttons == kLeftButton && mouse.y >= kTickTop && mouse.y <= kTickTop + kTickHeight &&
+      mouse.x >= kBarStart && mouse.x <= w - kBarStart) {
     const double frame = std::nearbyint(static_cast<double>(mouse.x - kBarStart) / scale);
     replay_frame = frame > replay_last_frame ? replay_last_frame : static_cast<int32_t>(frame);
   }

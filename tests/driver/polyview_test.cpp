@@ -29,6 +29,11 @@ TEST(PolyviewArguments, FollowsPlayerOneUnlessACameraIsGiven) {
   EXPECT_EQ(high->race.follow, 1);
   EXPECT_EQ(high->race.view, 3);
 
+  // A picture named like the option is no camera.
+  const auto named = parse({"-o", "--camera", "race1", "a.lib"});
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->race.follow, 1);
+
   const auto free = parse({"--camera", "1,2,3,0.5,-0.1", "--paused", "-o", "shots/x.tga", "race1", "a.lib"});
   ASSERT_TRUE(free);
   EXPECT_EQ(free->race.follow, 0);

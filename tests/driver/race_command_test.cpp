@@ -108,7 +108,7 @@ TEST(RaceCommands, BackslashDirectoryReachesTheSamePlaceForBoth) {
 
 constexpr const char* kOwnValues[] = {"--speed"};
 constexpr const char* kOwnFlags[] = {"--paused"};
-const RaceCommand kViewer{"viewer", "Usage: viewer\n", FrameRange::from_zero, true, kOwnValues, kOwnFlags};
+const RaceCommand kViewer{"viewer", "Usage: viewer\n", FrameRange::from_zero, true, kOwnValues, kOwnFlags, true};
 
 TEST(RaceCommands, OwnOptionsComeBackInOrderSharedOnesParsed) {
   RaceOptions options;
