@@ -144,6 +144,13 @@ struct MaterialScanner {
 
 }  // namespace
 
+std::string_view pattern_keyword(uint8_t pattern) {
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.pattern == pattern) return keyword.word;
+  }
+  return {};
+}
+
 uint32_t material_line_colour(std::string_view line) {
   MaterialScanner scan;
   scan.feed(line);

@@ -26,6 +26,9 @@ void load_materials();
 // The same reader over the file's text already in memory.
 void load_materials_from_text(std::string_view text);
 
+// The keyword that selects a pattern code; empty for solid and unknown codes.
+std::string_view pattern_keyword(uint8_t pattern);
+
 // The colour and the pattern code one line defines.
 uint32_t material_line_colour(std::string_view line);
 uint8_t material_line_pattern(std::string_view line);

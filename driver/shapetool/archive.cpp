@@ -1,11 +1,10 @@
 #include "driver/shapetool/archive.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "scene/byte_reader.h"
 #include "scene/shape_loader.h"
+#include "scene/text_escape.h"
 
 bool read_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error) {
   ByteReader in = byte_reader(archive);
@@ -129,16 +128,5 @@ std::vector<uint8_t> build_archive(const std::array<uint8_t, 4>& header, const s
 std::string printable_name(const EntryName& name) {
   size_t used = name.size();
   while (used > 0 && name[used - 1] == 0) --used;
-  std::string text;
-  for (size_t i = 0; i < used; ++i) {
-    const uint8_t b = name[i];
-    if (b > 0x20 && b < 0x7F) {
-      text += static_cast<char>(b);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      text += hex;
-    }
-  }
-  return text;
+  return escaped_text(std::string_view(reinterpret_cast<const char*>(name.data()), used));
 }

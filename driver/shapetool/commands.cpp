@@ -18,7 +18,6 @@
 namespace {
 
 constexpr size_t kMaxArchiveBytes = size_t{64} << 20;
-constexpr size_t kMaxMaterialBytes = size_t{1} << 20;
 constexpr int kIconWidth = 480;
 constexpr int kIconHeight = 320;
 
@@ -43,17 +42,17 @@ bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& byt
   return true;
 }
 
-// An explicit table must exist; the default one may be missing, which
-// leaves every material opaque black as polysnap draws them.
+// An explicit table must exist; the default one is read as polysnap reads
+// it, so a missing one leaves every material opaque black.
 bool load_table(const std::string& path, std::string& error) {
-  const std::string file = path.empty() ? std::string(kMaterialFile) : path;
+  if (path.empty()) {
+    load_materials();
+    return true;
+  }
   std::vector<uint8_t> bytes;
-  if (!read_file_bytes(file, bytes, kMaxMaterialBytes)) {
-    if (!path.empty()) {
-      error = path + ": material table not found or not readable";
-      return false;
-    }
-    bytes.clear();
+  if (!read_file_bytes(path, bytes, kMaterialReadLimit)) {
+    error = path + ": material table not found or not readable";
+    return false;
   }
   load_materials_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return true;
@@ -255,10 +254,13 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
     status = fail(err, "cannot create the picture");
   } else {
     Image* icon = shrink_8x(result.image);
-    tga_save(output, icon);
-    if (icon == nullptr) status = fail(err, "cannot create the icon");
-    else if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
-    image_destroy(icon);
+    if (icon == nullptr) {
+      status = fail(err, "cannot create the icon");
+    } else {
+      tga_save(output, icon);
+      if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
+      image_destroy(icon);
+    }
   }
   image_destroy(result.image);
   target_image = nullptr;

@@ -1,5 +1,6 @@
 #include "driver/shapetool/extras.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -51,4 +52,22 @@ std::string digest_text(uint64_t digest) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
   return text;
+}
+
+ExtrasTexts extras_texts(const EntryExtras& extras, const std::string& digest) {
+  return {base64_encode({extras.header.begin(), extras.header.end()}), base64_encode({extras.name.begin(), extras.name.end()}),
+          base64_encode(extras.record), base64_encode(extras.trailing), digest};
+}
+
+std::optional<EntryExtras> extras_from_texts(const ExtrasTexts& texts) {
+  const auto header = base64_decode(texts[0]), name = base64_decode(texts[1]), record = base64_decode(texts[2]),
+             trailing = base64_decode(texts[3]);
+  if (!header || header->size() != 4 || !name || name->size() != 4 || !record || !trailing) return std::nullopt;
+  EntryExtras e;
+  std::copy(header->begin(), header->end(), e.header.begin());
+  std::copy(name->begin(), name->end(), e.name.begin());
+  e.record = *record;
+  e.trailing = *trailing;
+  e.digest = texts[4];
+  return e;
 }

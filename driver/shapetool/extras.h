@@ -23,6 +23,17 @@ struct EntryExtras {
   double scale = 1;
 };
 
+// The fields a file carries as text, in the order they are written: the
+// bytes in base64, then the digest. The paint job and the scale ride
+// beside them as numbers, in each format's own way.
+inline constexpr std::array<const char*, 5> kExtrasTextKeys = {"archive_header", "entry_name", "record", "trailing",
+                                                               "geometry_digest"};
+using ExtrasTexts = std::array<std::string, kExtrasTextKeys.size()>;
+ExtrasTexts extras_texts(const EntryExtras& extras, const std::string& digest);
+// nullopt when a byte field is not canonical base64, or the name or the
+// header is not four bytes; the paint job and the scale keep their defaults.
+std::optional<EntryExtras> extras_from_texts(const ExtrasTexts& texts);
+
 std::string base64_encode(const std::vector<uint8_t>& bytes);
 // nullopt for text that is not canonical base64.
 std::optional<std::vector<uint8_t>> base64_decode(const std::string& text);

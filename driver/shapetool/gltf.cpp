@@ -20,7 +20,6 @@ constexpr int kArrayBuffer = 34962;
 // nested values recursively, and a file of a few million brackets would
 // run it out of stack. glTF itself needs a handful of levels.
 constexpr int kMaxJsonDepth = 64;
-constexpr size_t kMaxElements = size_t{1} << 24;
 
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double linear_to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
@@ -62,8 +61,6 @@ bool write_nothing(std::string* err, const std::string&, const std::vector<unsig
   *err = "writing is not done here";
   return false;
 }
-
-tinygltf::Value string_value(const std::string& s) { return tinygltf::Value(s); }
 
 bool json_depth_within(const uint8_t* p, size_t n, int limit) {
   int depth = 0;
@@ -114,7 +111,7 @@ bool accessor_span(const tinygltf::Model& m, int index, int type, const std::vec
                          static_cast<size_t>(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type)));
   stride = v.byteStride == 0 ? element : v.byteStride;
   count = a.count;
-  if (count > kMaxElements || stride < element || v.byteOffset > buffer.size() ||
+  if (count > kMaxModelVertices || stride < element || v.byteOffset > buffer.size() ||
       v.byteLength > buffer.size() - v.byteOffset || a.byteOffset > v.byteLength ||
       (count > 0 && (count - 1) * stride + element > v.byteLength - a.byteOffset)) {
     error = "accessor " + std::to_string(index) + " reaches outside its buffer";
@@ -160,7 +157,7 @@ bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, Im
                        component, error))
       return false;
     const uint32_t base = static_cast<uint32_t>(object.vertices.size());
-    if (object.vertices.size() + count > kMaxElements) {
+    if (object.vertices.size() + count > kMaxModelVertices) {
       error = "mesh \"" + mesh.name + "\" has too many vertices";
       return false;
     }
@@ -238,29 +235,19 @@ bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, Im
 
 std::optional<EntryExtras> extras_of(const tinygltf::Value& extras) {
   if (!extras.IsObject()) return std::nullopt;
-  auto text = [&](const char* key) -> std::optional<std::string> {
+  ExtrasTexts texts;
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) {
+    const char* key = kExtrasTextKeys[k];
     if (!extras.Has(key) || !extras.Get(key).IsString()) return std::nullopt;
-    return extras.Get(key).Get<std::string>();
-  };
-  const auto record = text("record"), trailing = text("trailing"), name = text("entry_name"),
-             header = text("archive_header"), digest = text("geometry_digest");
-  if (!record || !trailing || !name || !header || !digest) return std::nullopt;
-  const auto record_bytes = base64_decode(*record), trailing_bytes = base64_decode(*trailing),
-             name_bytes = base64_decode(*name), header_bytes = base64_decode(*header);
-  if (!record_bytes || !trailing_bytes || !name_bytes || name_bytes->size() != 4 || !header_bytes ||
-      header_bytes->size() != 4)
-    return std::nullopt;
-  EntryExtras e;
-  std::copy(header_bytes->begin(), header_bytes->end(), e.header.begin());
-  std::copy(name_bytes->begin(), name_bytes->end(), e.name.begin());
-  e.record = *record_bytes;
-  e.trailing = *trailing_bytes;
-  e.digest = *digest;
+    texts[k] = extras.Get(key).Get<std::string>();
+  }
+  std::optional<EntryExtras> e = extras_from_texts(texts);
+  if (!e) return std::nullopt;
   if (extras.Has("paint_job") && extras.Get("paint_job").IsInt())
-    e.paint_job = static_cast<uint8_t>(extras.Get("paint_job").Get<int>() & 0xFF);
+    e->paint_job = static_cast<uint8_t>(extras.Get("paint_job").Get<int>() & 0xFF);
   if (extras.Has("scale") && extras.Get("scale").IsNumber()) {
     const double scale = extras.Get("scale").GetNumberAsDouble();
-    if (scale > 0 && std::isfinite(scale)) e.scale = scale;
+    if (scale > 0 && std::isfinite(scale)) e->scale = scale;
   }
   return e;
 }
@@ -423,11 +410,8 @@ bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale,
   const ImportObject empty;
   const ImportObject& geometry = written.objects.empty() ? empty : written.objects[0].object;
   tinygltf::Value::Object e;
-  e["archive_header"] = string_value(base64_encode({extras.header.begin(), extras.header.end()}));
-  e["entry_name"] = string_value(base64_encode({extras.name.begin(), extras.name.end()}));
-  e["record"] = string_value(base64_encode(extras.record));
-  e["trailing"] = string_value(base64_encode(extras.trailing));
-  e["geometry_digest"] = string_value(digest_text(geometry_digest({geometry}, written.materials)));
+  const ExtrasTexts texts = extras_texts(extras, digest_text(geometry_digest({geometry}, written.materials)));
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) e[kExtrasTextKeys[k]] = tinygltf::Value(texts[k]);
   e["paint_job"] = tinygltf::Value(int{extras.paint_job});
   e["scale"] = tinygltf::Value(extras.scale);
   tinygltf::Node& node = model.nodes[0];
@@ -450,6 +434,8 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
     error = "file is larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB";
     return false;
   }
+  const uint8_t* json = bytes.data();
+  size_t json_size = bytes.size();
   if (binary) {
     // The container's own lengths are checked before the library sees them.
     if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) {
@@ -463,14 +449,8 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
       error = "binary glTF lengths run past the end of the file";
       return false;
     }
-  }
-  const uint8_t* json = bytes.data();
-  size_t json_size = bytes.size();
-  if (binary) {
-    uint32_t length;
-    std::memcpy(&length, bytes.data() + 12, 4);
     json += 20;
-    json_size = length;
+    json_size = json_length;
   }
   if (!json_depth_within(json, json_size, kMaxJsonDepth)) {
     error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";

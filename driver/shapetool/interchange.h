@@ -21,6 +21,9 @@ struct ReadScene {
 
 // Inputs are refused above this size, before anything else is allocated.
 inline constexpr size_t kMaxModelFileBytes = size_t{256} << 20;
+// The most vertices a reader takes from a file, and the most elements of
+// any one glTF accessor.
+inline constexpr size_t kMaxModelVertices = size_t{1} << 24;
 // The entry count of an archive is 16-bit signed.
 inline constexpr size_t kMaxModelObjects = 32767;
 

@@ -36,19 +36,6 @@ Point3 perpendicular(const Point3& a) {
   return p * (1.0 / length(p));
 }
 
-const char* pattern_word(uint8_t pattern) {
-  switch (pattern) {
-    case kPatternGrate: return "grate";
-    case kPatternInverseGrate: return "igrate";
-    case kPatternGrill: return "grill";
-    case kPatternInverseGrill: return "igrill";
-    case kPatternGlass: return "glass";
-    case kPatternInverseGlass: return "iglass";
-    case kPatternTrans: return "trans";
-    default: return nullptr;
-  }
-}
-
 struct MeshBuilder {
   ExportMesh mesh;
   SolidTriangles* solid = nullptr;  // the sphere or wheel being built
@@ -66,7 +53,10 @@ struct MeshBuilder {
     m.colour = in_table ? material_colour(materials[index], 0) : 0;
     m.alpha = m.pattern == kPatternTrans ? 0.0 : m.pattern == kPatternSolid ? 1.0 : kPatternAlpha;
     m.name = "mat" + std::to_string(index);
-    if (const char* word = pattern_word(m.pattern)) m.name += std::string("_") + word;
+    if (const std::string_view word = pattern_keyword(m.pattern); !word.empty()) {
+      m.name += '_';
+      m.name += word;
+    }
     if (double_sided) m.name += kTwoSidedSuffix;
     it->second = static_cast<int>(mesh.materials.size());
     mesh.materials.push_back(m);
@@ -148,6 +138,11 @@ struct MeshBuilder {
 
 Point3 file_point(const RecordVertex& v) { return {double(v.x), double(v.y), double(v.z)}; }
 
+// The material byte at a position material_position gave, 0 for none.
+uint8_t selected_material(const RecordPrimitive& p, int position) {
+  return position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
+}
+
 }  // namespace
 
 Point3 to_interchange(const Point3& p, double scale) {
@@ -172,7 +167,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
       ++b.mesh.left_out;
       continue;
     }
-    const int front = position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
+    const int front = selected_material(p, position);
     const bool two_sided = (p.flags & 1) != 0;
     auto at = [&](size_t k) { return file_point(record.vertices[p.indices[k]]); };
     switch (p.type) {
@@ -257,7 +252,7 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
       continue;
     }
     const RecordPrimitive& p = record.primitives[solid.primitive];
-    KeptPrimitive k{p.type, p.flags, static_cast<uint8_t>(position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)]), {}};
+    KeptPrimitive k{p.type, p.flags, selected_material(p, position), {}};
     for (uint8_t i : p.indices) k.vertices.push_back(record.vertices[i]);
     kept.push_back(std::move(k));
   }

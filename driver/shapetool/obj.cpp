@@ -8,6 +8,7 @@
 
 #include "driver/shapetool/interchange.h"
 #include "platform/input_file.h"
+#include "scene/text_lines.h"
 
 namespace {
 
@@ -46,17 +47,13 @@ bool parse_double(std::string_view word, double& out) {
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
-// Lines of a text, ending at LF, CR or CR LF.
+// Each line with its number from 1, until `f` returns false.
 template <typename F>
 void for_each_line(std::string_view text, F f) {
-  size_t line_number = 0;
-  while (!text.empty()) {
-    const size_t end = text.find_first_of("\r\n");
-    const std::string_view line = text.substr(0, end);
+  size_t position = 0, line_number = 0;
+  std::string_view line;
+  while (next_text_line(text, position, line))
     if (!f(line, ++line_number)) return;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
-  }
 }
 
 void read_mtl(std::string_view text, std::map<std::string, ImportMaterial>& library) {
@@ -121,11 +118,9 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
   read_obj(body, "", written, ignored, &mtl);
   const ImportObject geometry = written.objects.empty() ? ImportObject{} : written.objects[0].object;
   obj = "# shape " + printable_name(extras.name) + " exported by shapetool\n" + body;
-  obj += std::string(kExtrasTag) + " archive_header " + base64_encode({extras.header.begin(), extras.header.end()}) + "\n";
-  obj += std::string(kExtrasTag) + " entry_name " + base64_encode({extras.name.begin(), extras.name.end()}) + "\n";
-  obj += std::string(kExtrasTag) + " record " + base64_encode(extras.record) + "\n";
-  obj += std::string(kExtrasTag) + " trailing " + base64_encode(extras.trailing) + "\n";
-  obj += std::string(kExtrasTag) + " geometry_digest " + digest_text(geometry_digest({geometry}, written.materials)) + "\n";
+  const ExtrasTexts texts = extras_texts(extras, digest_text(geometry_digest({geometry}, written.materials)));
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k)
+    obj += std::string(kExtrasTag) + " " + kExtrasTextKeys[k] + " " + texts[k] + "\n";
   obj += std::string(kExtrasTag) + " paint_job " + std::to_string(extras.paint_job) + "\n";
   char scale_text[32];
   std::snprintf(scale_text, sizeof scale_text, "%.17g", extras.scale);
@@ -181,7 +176,7 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
       Point3 p{};
       for (double& v : p)
         if (!parse_double(next_word(rest), v)) return fail("a vertex needs three numbers");
-      if (positions.size() >= (size_t{1} << 24)) return fail("too many vertices");
+      if (positions.size() >= kMaxModelVertices) return fail("too many vertices");
       positions.push_back(p);
     } else if (word == "f" || word == "l" || word == "p") {
       ReadObject& object = current();
@@ -246,24 +241,23 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
   }
   std::erase_if(scene.objects, [](const ReadObject& o) { return o.object.faces.empty(); });
   // A shape with no vertices exports no faces; its extras still make it an object.
-  const bool exported = extras.count("record") && extras.count("trailing") && extras.count("entry_name") &&
-                        extras.count("archive_header") && extras.count("geometry_digest");
+  ExtrasTexts texts;
+  bool exported = true;
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) {
+    auto field = extras.find(kExtrasTextKeys[k]);
+    if (field == extras.end()) exported = false;
+    else texts[k] = field->second;
+  }
   if (scene.objects.empty() && exported) scene.objects.emplace_back();
   if (scene.objects.size() == 1 && exported) {
-    EntryExtras e;
-    const auto header = base64_decode(extras["archive_header"]), name = base64_decode(extras["entry_name"]),
-               record = base64_decode(extras["record"]), trailing = base64_decode(extras["trailing"]);
-    if (header && header->size() == 4 && name && name->size() == 4 && record && trailing) {
-      std::copy(header->begin(), header->end(), e.header.begin());
-      std::copy(name->begin(), name->end(), e.name.begin());
-      e.record = *record;
-      e.trailing = *trailing;
-      e.digest = extras["geometry_digest"];
+    std::optional<EntryExtras> e = extras_from_texts(texts);
+    if (e) {
       double scale = 1;
       int paint_job = 1;
-      if (parse_double(extras["scale"], scale) && scale > 0) e.scale = scale;
-      if (std::from_chars(extras["paint_job"].data(), extras["paint_job"].data() + extras["paint_job"].size(), paint_job).ec == std::errc())
-        e.paint_job = static_cast<uint8_t>(paint_job & 0xFF);
+      if (parse_double(extras["scale"], scale) && scale > 0) e->scale = scale;
+      const std::string& job = extras["paint_job"];
+      if (std::from_chars(job.data(), job.data() + job.size(), paint_job).ec == std::errc())
+        e->paint_job = static_cast<uint8_t>(paint_job & 0xFF);
       scene.objects[0].extras = e;
     }
   }

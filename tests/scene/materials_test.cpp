@@ -63,6 +63,18 @@ TEST(MaterialLine, ColourAndKeywordFromFixedColumns) {
   }
 }
 
+// The keyword a code is shown by is the one that selects it again.
+TEST(MaterialLine, PatternKeywordSelectsItsCode) {
+  for (int code = 0; code <= 255; ++code) {
+    const std::string_view word = pattern_keyword(static_cast<uint8_t>(code));
+    const bool named = code >= kPatternGrate && code <= kPatternTrans;
+    EXPECT_EQ(word.empty(), !named) << code;
+    if (named) {
+      EXPECT_EQ(material_line_pattern("000000 " + std::string(word)), code) << word;
+    }
+  }
+}
+
 TEST(MaterialTable, LineEndsAndTheNumberOfLines) {
   scribble_materials();
   // CR LF, a lone CR, a lone LF, an empty line, LF CR (two ends), and a last

@@ -41,6 +41,19 @@ grep -q '^c\\x1b\[  ' odd.txt || fail "list: name not escaped: $(cat odd.txt)"
 grep -q 'cut short: the file ends after 2 of 3 vertices and 0 of 2 primitives' odd.txt || fail "list: cut short: $(cat odd.txt)"
 st list --json odd.3sh | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["entries"][1]["name_hex"]=="631b5b00", d'
 
+# The material table reads as polysnap reads it, however long a line runs,
+# both the default defmat.txt and one named with --materials.
+mkdir long && cd long
+python3 - <<'PY'
+from fixtures import archive, record
+tri = record([(0, 0, 0), (512, 0, 0), (0, 512, 0)], [(3, 0, [1], [0, 1, 2])])
+open("one.3sh", "wb").write(archive([("car1", tri)]))
+open("defmat.txt", "w").write("000000" + " " * (2 << 20) + "\nFF0000\n")
+PY
+st export one.3sh -o default.obj && st export one.3sh --materials defmat.txt -o named.obj
+grep -qx 'Kd 1 0 0' default.mtl && grep -qx 'Kd 1 0 0' named.mtl || fail "a long line cut defmat.txt short"
+cd ..
+
 # Failures, each with its one line and no output file.
 printf 'XX' >short.3sh
 mkdir dir.3sh
