@@ -15,6 +15,7 @@
   const state = {
     archive: null, // {name, bytes}
     materials: null, // bytes of defmat.txt
+    folder: null, // where the engine's file system holds both, once written
     paint: 1,
     size: { width: 320, height: 200 },
     yaw: 0,
@@ -58,16 +59,18 @@
     Page.setAddress(params);
   }
 
-  // Loads the archive and the materials into a fresh folder and runs the
-  // render job there; `reload` also when only the paint job or size changed.
-  let folder = null;
+  // Runs the render job on the car's folder, written afresh when the car or
+  // its materials change; `reload` also when only the paint job or size
+  // changed, else only the turntable moves.
   function draw(reload) {
     Page.pending(canvas);
-    if (reload || folder === null) {
-      const files = [{ path: state.archive.name, bytes: state.archive.bytes }];
-      if (state.materials) files.push({ path: "defmat.txt", bytes: state.materials });
-      folder = Page.writeFiles(engine, files, "car");
-      engine.FS.chdir(folder);
+    if (reload) {
+      if (state.folder === null) {
+        const files = [{ path: state.archive.name, bytes: state.archive.bytes }];
+        if (state.materials) files.push({ path: "defmat.txt", bytes: state.materials });
+        state.folder = Page.writeFiles(engine, files, "car");
+      }
+      engine.FS.chdir(state.folder);
       if (engine.carRender(state.archive.name, state.paint, state.size.width, state.size.height) !== 0) {
         throw new Error(`${state.archive.name}: ${engine.message()}`);
       }
@@ -103,6 +106,7 @@
     attempt(() => {
       if (archive) state.archive = { name: baseName(archive.path), bytes: archive.bytes };
       if (materials) state.materials = materials.bytes;
+      state.folder = null;
       state.paint = 1;
       state.turned = false;
     });
@@ -152,20 +156,8 @@
     state.turned = false;
     attempt(() => {});
   });
-  document.getElementById("save-png").addEventListener("click", () => Page.savePng(canvas, pictureName("png")));
-  document.getElementById("save-tga").addEventListener("click", () => {
-    try {
-      Page.saveTga(engine, pictureName("tga"));
-    } catch (e) {
-      Page.showError(e.message);
-    }
-  });
-  const pick = document.getElementById("pick");
-  pick.addEventListener("change", () => {
-    openFiles(Page.pickedFiles(pick.files)).catch((e) => Page.showError(e.message));
-    pick.value = "";
-  });
-  Page.onDrop((files) => openFiles(files).catch((e) => Page.showError(e.message)));
+  Page.saveButtons(engine, canvas, pictureName);
+  Page.acceptFiles(["pick"], openFiles);
 
   let dragX = null;
   canvas.addEventListener("pointerdown", (event) => {

@@ -40,6 +40,13 @@ const Page = (() => {
       racePlayers: c("web_race_players", "number", []),
       raceOpen: c("web_race_open", "number", ["number", "number"]),
       raceDraw: c("web_race_draw", "number", Array(12).fill("number")),
+      clockFrame: c("web_clock_frame", "number", ["number"]),
+      clockSeek: c("web_clock_seek", null, ["number", "number"]),
+      clockRestart: c("web_clock_restart", null, ["number", "number", "number"]),
+      clockToggle: c("web_clock_toggle", null, ["number"]),
+      clockScaleSpeed: c("web_clock_scale_speed", null, ["number", "number"]),
+      clockPaused: c("web_clock_paused", "number", []),
+      clockSpeed: c("web_clock_speed", "number", []),
       cameraField: c("web_camera_field", "number", ["number"]),
       pictureRgba: c("web_picture_rgba", "number", ["number"]),
       pictureWidth: c("web_picture_width", "number", []),
@@ -105,17 +112,22 @@ const Page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
-  function savePng(canvas, name) {
-    canvas.toBlob((blob) => download(name, blob), "image/png");
-  }
-
-  // Through the engine's own TGA writer, as the commands write it.
-  function saveTga(engine, name) {
-    const path = "/picture.tga";
-    if (engine.saveTga(path) !== 0) throw new Error("cannot write the TGA picture: " + engine.message());
-    const bytes = engine.FS.readFile(path);
-    engine.FS.unlink(path);
-    download(name, new Blob([bytes], { type: "image/x-tga" }));
+  // The page's two save buttons: the canvas as a PNG, and the engine's own
+  // TGA writer, as the commands write it. name(ext) names the file.
+  function saveButtons(engine, canvas, name) {
+    document.getElementById("save-png").addEventListener("click", () => {
+      canvas.toBlob((blob) => download(name("png"), blob), "image/png");
+    });
+    document.getElementById("save-tga").addEventListener("click", () => {
+      const path = "/picture.tga";
+      if (engine.saveTga(path) !== 0) {
+        showError("cannot write the TGA picture: " + engine.message());
+        return;
+      }
+      const bytes = engine.FS.readFile(path);
+      engine.FS.unlink(path);
+      download(name("tga"), new Blob([bytes], { type: "image/x-tga" }));
+    });
   }
 
   // Writes {path, bytes} entries under a fresh folder of the engine's file
@@ -225,8 +237,17 @@ const Page = (() => {
     return out;
   }
 
-  // A drop zone over the whole page.
-  function onDrop(handler) {
+  // Files picked through the given file inputs or dropped anywhere on the
+  // page go to open(files); what fails shows in the error line.
+  function acceptFiles(inputIds, open) {
+    const opened = (files) => Promise.resolve(files).then(open).catch((e) => showError(e.message));
+    for (const id of inputIds) {
+      const input = document.getElementById(id);
+      input.addEventListener("change", () => {
+        opened(pickedFiles(input.files));
+        input.value = "";
+      });
+    }
     window.addEventListener("dragover", (event) => {
       event.preventDefault();
       document.body.classList.add("dropping");
@@ -235,7 +256,7 @@ const Page = (() => {
     window.addEventListener("drop", (event) => {
       event.preventDefault();
       document.body.classList.remove("dropping");
-      droppedFiles(event.dataTransfer).then(handler, (e) => showError(e.message));
+      opened(droppedFiles(event.dataTransfer));
     });
   }
 
@@ -247,6 +268,6 @@ const Page = (() => {
 
   return {
     showError, clearError, startEngine, settings, intSetting, parseSize, setAddress, present, pending,
-    savePng, saveTga, writeFiles, fileContents, pickedFiles, onDrop, fetchBytes,
+    saveButtons, writeFiles, fileContents, acceptFiles, fetchBytes,
   };
 })();

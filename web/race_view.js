@@ -1,17 +1,15 @@
-// The race view: a race replay played on the wall clock (20 replay frames a
-// second), drawn by the engine with its panel, with polyview's keys and the
-// panel's seek bar under the mouse.
+// The race view: a race replay played on the wall clock by polyview's replay
+// clock (20 replay frames a second), drawn by the engine with its panel, with
+// polyview's keys and the panel's seek bar under the mouse.
 "use strict";
 
 (async () => {
   const canvas = document.getElementById("view");
   const status = document.getElementById("status");
-  const kFramesPerSecond = 20;
-  const kJumpFrames = 10 * kFramesPerSecond;
-  const kSlowest = 0.25;
-  const kFastest = 8;
+  const kJumpFrames = 10 * 20; // ten seconds of replay
   const kMoveStep = 0.25; // free camera, per key press, as the window viewer moves
   const kTurnPerPixel = 0.005; // free camera, right-button drag
+  const kSteepestPitch = 1.55; // and no further up or down, so the view never turns over
   const kLeftButton = 1;
   const kRightButton = 2;
 
@@ -21,10 +19,6 @@
     frame: 0,
     lastFrame: 0,
     players: 0,
-    playing: true,
-    speed: 1,
-    clockFrame: 0,
-    clockStart: 0,
     follow: 1, // 0: free camera
     lookFrom: 1, // the following view, 1 or 3
     followed: 1,
@@ -34,7 +28,6 @@
     latched: false, // a press not yet seen by the panel
     dirty: true,
     ready: false, // a race is loaded and its page open
-    name: "race",
   };
 
   const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
@@ -45,15 +38,11 @@
     Page.pending(canvas);
   }
 
-  function restartClock(frame) {
-    view.frame = clamp(frame, 0, view.lastFrame);
-    view.clockFrame = view.frame;
-    view.clockStart = performance.now();
-  }
+  const seconds = () => performance.now() / 1000;
 
   function showStatus() {
     const mode = view.follow ? `following player ${view.follow}, view ${view.lookFrom}` : "free view";
-    status.textContent = `${view.playing ? "playing" : "paused"} at ${view.speed}x, ${mode}`;
+    status.textContent = `${engine.clockPaused() ? "paused" : "playing"} at ${engine.clockSpeed()}x, ${mode}`;
   }
 
   // One picture: the cars at the frame, the camera, the scene, the panel
@@ -65,7 +54,7 @@
     const shown = engine.raceDraw(frame, view.follow, view.lookFrom, c.x, c.y, c.z, c.yaw, c.pitch,
       view.panel ? 1 : 0, view.mouse.x, view.mouse.y, buttons);
     if (shown < 0) throw new Error(engine.message());
-    if (shown !== frame) restartClock(shown);
+    if (shown !== frame) engine.clockSeek(shown, seconds());
     view.frame = shown;
     Page.present(engine, canvas, true, shown);
     view.dirty = false;
@@ -73,17 +62,13 @@
 
   function tick(now) {
     try {
-      if (view.playing) {
-        const due = view.clockFrame + Math.floor(((now - view.clockStart) * kFramesPerSecond * view.speed) / 1000);
-        if (due >= view.lastFrame) view.playing = false;
-        const frame = Math.min(due, view.lastFrame);
-        if (frame !== view.frame) view.dirty = true;
-        view.frame = frame;
-      }
-      // The panel reads the mouse on every call, so a held button drags.
-      if (view.ready && (view.dirty || view.latched || view.mouse.buttons === kLeftButton)) {
-        draw(view.frame);
-        showStatus();
+      if (view.ready) {
+        const frame = engine.clockFrame(now / 1000);
+        // The panel reads the mouse on every call, so a held button drags.
+        if (frame !== view.frame || view.dirty || view.latched || view.mouse.buttons === kLeftButton) {
+          draw(frame);
+          showStatus();
+        }
       }
     } catch (e) {
       Page.showError(e.message);
@@ -96,11 +81,11 @@
     return { x: f(0), y: f(1), z: f(2), yaw: f(3), pitch: f(4) };
   }
 
+  // In the free view this only picks the player F1 and F3 will follow.
   function followPlayer(p) {
     if (p < 1 || p > view.players) return;
     view.followed = p;
-    view.follow = p;
-    view.dirty = true;
+    if (view.follow !== 0) view.follow = p;
   }
 
   function moveCamera(forward, right, up) {
@@ -110,43 +95,34 @@
     c.x += kMoveStep * (forward * fx + right * fy);
     c.y += kMoveStep * (forward * fy - right * fx);
     c.z += kMoveStep * up;
-    view.dirty = true;
   }
 
   function onKey(event) {
+    if (!view.ready) return;
     const key = event.key;
     const free = view.follow === 0;
     let handled = true;
-    const before = { frame: view.frame, follow: view.follow, lookFrom: view.lookFrom, speed: view.speed };
-    if (key === " ") {
-      if (view.playing) {
-        view.playing = false;
-      } else {
-        restartClock(view.frame >= view.lastFrame ? 0 : view.frame);
-        view.playing = true;
-      }
-    } else if (key === "ArrowLeft") restartClock(view.frame - 1);
-    else if (key === "ArrowRight") restartClock(view.frame + 1);
-    else if (key === "PageUp") restartClock(view.frame + kJumpFrames);
-    else if (key === "PageDown") restartClock(view.frame - kJumpFrames);
-    else if (key === "Home") restartClock(0);
-    else if (key === "End") restartClock(view.lastFrame);
-    else if (key === "+") {
-      view.speed = Math.min(kFastest, view.speed * 2);
-      restartClock(view.frame);
-    } else if (key === "-") {
-      view.speed = Math.max(kSlowest, view.speed / 2);
-      restartClock(view.frame);
-    } else if (key === "F1" || key === "F3") {
+    const now = seconds();
+    const frame = engine.clockFrame(now);
+    const seek = (to) => engine.clockSeek(to, now);
+    if (key === " ") engine.clockToggle(now);
+    else if (key === "ArrowLeft") seek(frame - 1);
+    else if (key === "ArrowRight") seek(frame + 1);
+    else if (key === "PageUp") seek(frame + kJumpFrames);
+    else if (key === "PageDown") seek(frame - kJumpFrames);
+    else if (key === "Home") seek(0);
+    else if (key === "End") seek(view.lastFrame);
+    else if (key === "+") engine.clockScaleSpeed(2, now);
+    else if (key === "-") engine.clockScaleSpeed(0.5, now);
+    else if (key === "F1" || key === "F3") {
       view.lookFrom = key === "F1" ? 1 : 3;
-      followPlayer(view.followed);
+      view.follow = view.followed;
     } else if (key === "F5") {
       if (!free) view.camera = lastCamera();
       view.follow = 0;
-      view.dirty = true;
     } else if (key === "Tab") {
       const n = view.players;
-      followPlayer(((view.followed - 1 + (event.shiftKey ? n - 1 : 1)) % n) + 1);
+      if (n > 0) followPlayer(((view.followed - 1 + (event.shiftKey ? n - 1 : 1)) % n) + 1);
     } else if (/^[1-9]$/.test(key)) followPlayer(Number(key));
     else if (free && /^[wsadqe]$/i.test(key)) {
       const k = key.toLowerCase();
@@ -154,7 +130,7 @@
     } else handled = false;
     if (!handled) return;
     event.preventDefault();
-    if (view.dirty || Object.keys(before).some((k) => before[k] !== view[k])) invalidate();
+    invalidate();
   }
 
   // The mouse in the engine's display-page pixels, not the page's.
@@ -182,7 +158,8 @@
     if (event.type === "mouseup" && event.button === 2) turnFrom = null;
     if (event.type === "mousemove" && turnFrom && view.follow === 0 && event.buttons & kRightButton) {
       view.camera.yaw -= (at.x - turnFrom.x) * kTurnPerPixel;
-      view.camera.pitch -= (at.y - turnFrom.y) * kTurnPerPixel;
+      const pitch = view.camera.pitch - (at.y - turnFrom.y) * kTurnPerPixel;
+      view.camera.pitch = clamp(pitch, -kSteepestPitch, kSteepestPitch);
       turnFrom = at;
       invalidate();
     }
@@ -213,27 +190,22 @@
     view.lastFrame = engine.raceLastFrame();
     view.players = engine.racePlayers();
     if (engine.raceOpen(view.size.width, view.size.height) !== 0) throw new Error(engine.message());
-    view.name = raceName === "." ? "race" : raceName;
     view.ready = true;
   }
 
   async function openFiles(files) {
-    try {
-      loadRace(await Page.fileContents(files));
-      Page.clearError();
-      view.follow = Math.min(view.follow, view.players);
-      view.followed = Math.max(1, Math.min(view.followed, view.players));
-      restartClock(0);
-      invalidate();
-    } catch (e) {
-      Page.showError(e.message);
-    }
+    loadRace(await Page.fileContents(files));
+    Page.clearError();
+    view.follow = Math.min(view.follow, view.players);
+    view.followed = Math.max(1, Math.min(view.followed, view.players));
+    engine.clockSeek(0, seconds());
+    invalidate();
   }
 
   // Draws n frames back to back, presented as always, and returns the
   // frames per second: the view's throughput without the display's pace.
   function benchmark(n) {
-    view.playing = false;
+    engine.clockRestart(view.frame, 1, seconds());
     const start = performance.now();
     for (let i = 0; i < n; ++i) draw(i % (view.lastFrame + 1));
     return (n * 1000) / (performance.now() - start);
@@ -247,7 +219,7 @@
     view.lookFrom = Page.intSetting(params, "view", 1, 1, 3);
     if (view.lookFrom === 2) throw new Error("bad view in the address (want 1 or 3): 2");
     view.follow = params.get("follow") === "0" ? 0 : view.followed;
-    view.playing = params.get("paused") !== "1";
+    const paused = params.get("paused") === "1";
     view.panel = params.get("panel") !== "0";
     if (params.has("camera")) {
       const v = params.get("camera").split(",").map(Number);
@@ -269,7 +241,7 @@
       draw(0); // the default camera, for F5 to start from
       view.camera = lastCamera();
     }
-    restartClock(frame);
+    engine.clockRestart(frame, paused ? 1 : 0, seconds());
     invalidate();
   } catch (e) {
     // Another race can still be opened.
@@ -283,22 +255,8 @@
   canvas.addEventListener("mouseleave", () => (view.mouse = { x: -1, y: -1, buttons: 0 }));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("play").addEventListener("click", () => onKey({ key: " ", preventDefault() {} }));
-  document.getElementById("save-png").addEventListener("click", () => Page.savePng(canvas, `view_${String(view.frame).padStart(5, "0")}.png`));
-  document.getElementById("save-tga").addEventListener("click", () => {
-    try {
-      Page.saveTga(engine, `view_${String(view.frame).padStart(5, "0")}.tga`);
-    } catch (e) {
-      Page.showError(e.message);
-    }
-  });
-  for (const id of ["pick-folder", "pick-zip"]) {
-    const pick = document.getElementById(id);
-    pick.addEventListener("change", () => {
-      openFiles(Page.pickedFiles(pick.files));
-      pick.value = "";
-    });
-  }
-  Page.onDrop(openFiles);
+  Page.saveButtons(engine, canvas, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
+  Page.acceptFiles(["pick-folder", "pick-zip"], openFiles);
   window.raceView = { benchmark };
   canvas.focus();
   requestAnimationFrame(tick);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/polyview.h"
 #include "driver/race_command.h"
 #include "driver/render_job.h"
 #include "geometry/camera.h"
@@ -27,13 +28,9 @@
 #include "scene/shape_loader.h"
 #include "track/race.h"
 #include "track/race_scene.h"
-#include "view/replay_panel.h"
 
 namespace {
 
-// The display polysnap opens for its render job.
-constexpr int32_t kCarDisplayWidth = 640;
-constexpr int32_t kCarDisplayHeight = 480;
 // Enough of an archive to find its car's paint jobs: a page reads no more.
 constexpr size_t kLargestArchive = size_t{64} << 20;
 
@@ -42,6 +39,7 @@ constexpr size_t kLargestArchive = size_t{64} << 20;
 const bool g_umask_set = (::umask(022), true);
 
 std::string g_message;
+ReplayClock g_clock{0, 0.0, 1.0, false};
 std::vector<uint8_t> g_rgba;
 Image* g_car_image = nullptr;
 int g_paint_jobs = 0;
@@ -87,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int 
     g_paint_jobs = car_paint_job_count(bytes);
     render_width = static_cast<int16_t>(width);
     render_height = static_cast<int16_t>(height);
-    open_display(kCarDisplayWidth, kCarDisplayHeight, 32, 1, true);
+    open_standard_display();
     const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job));
     g_car_image = result.image;
     if (result.car == LoadStatus::no_car_entry) return fail("this archive has no \"car1\" shape");
@@ -159,11 +157,10 @@ EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
   });
 }
 
-// One viewer iteration: the cars at `frame`, the camera (following player
-// `follow` in view 1 or 3, or free when follow is 0), the scene, and the
-// panel reading the mouse. When the panel seeks, the cars move to the new
-// frame and the scene is drawn again, so the picture never shows the knob and
-// the cars at different frames. Returns the frame shown, -1 on failure.
+// One viewer iteration, as polyview draws it: the cars at `frame`, the
+// camera (following player `follow` in view 1 or 3, or free when follow is
+// 0), the scene, and the panel reading the mouse. Returns the frame shown,
+// which differs from `frame` when the panel seeks; -1 on failure.
 EMSCRIPTEN_KEEPALIVE int web_race_draw(int frame, int follow, int view, double x, double y, double z, double yaw,
                                        double pitch, int panel, int mouse_x, int mouse_y, int buttons) {
   int shown = -1;
@@ -173,29 +170,30 @@ EMSCRIPTEN_KEEPALIVE int web_race_draw(int frame, int follow, int view, double x
     options.follow = static_cast<int16_t>(follow);
     options.view = static_cast<int8_t>(view);
     if (follow == 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
+    options.panel = panel != 0;
     set_panel_view(options);
-    auto draw_scene = [&] {
-      place_cars_at_frame();
-      place_race_camera(options);
-      target_image = display_page();
-      render_frame();
-    };
-    replay_frame = frame;
-    draw_scene();
-    if (panel) {
-      set_mouse_state(MouseState{mouse_x, mouse_y, buttons});
-      draw_replay_panel();
-      set_mouse_state(kNoMouse);
-      if (replay_frame != frame) {
-        draw_scene();
-        draw_replay_panel();
-      }
-    }
-    shown = replay_frame;
+    target_image = display_page();
+    set_mouse_state(MouseState{mouse_x, mouse_y, buttons});
+    shown = draw_view(frame, options);
+    set_mouse_state(kNoMouse);
     return 0;
   });
   return status == 0 ? shown : -1;
 }
+
+// The race view's replay clock, polyview's, on the page's clock in seconds.
+EMSCRIPTEN_KEEPALIVE int web_clock_frame(double now) { return clock_frame(&g_clock, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_seek(int frame, double now) { clock_seek(&g_clock, frame, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_restart(int frame, int paused, double now) {
+  g_clock.paused = paused != 0;
+  clock_seek(&g_clock, frame, now, replay_last_frame);
+}
+EMSCRIPTEN_KEEPALIVE void web_clock_toggle(double now) { clock_toggle(&g_clock, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_scale_speed(double factor, double now) {
+  clock_scale_speed(&g_clock, factor, now, replay_last_frame);
+}
+EMSCRIPTEN_KEEPALIVE int web_clock_paused() { return g_clock.paused ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double web_clock_speed() { return g_clock.speed; }
 
 // The camera of the last picture: x, y, z, yaw, pitch.
 EMSCRIPTEN_KEEPALIVE double web_camera_field(int i) {

@@ -245,7 +245,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
   if (!is_plain_file(archive)) return fail(err, archive + ": not found or not a regular file");
   render_width = kIconWidth;
   render_height = kIconHeight;
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job & 0xFF));
   int status = 0;
   if (result.car != LoadStatus::ok) {
@@ -271,7 +271,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
 int run_convert(const std::string& input, int depth, const std::string& output, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
   if (!is_plain_file(input)) return fail(err, input + ": not found or not a regular file");
-  open_display(640, 480, 32, 1, true);
+  open_standard_display();
   int status = 0;
   Palette map{};
   Image* loaded = tga_load(input, &map);
