@@ -161,8 +161,8 @@ bool handle(Viewer* v, const WindowEvent& e, double now) {
       const MouseState mouse = read_mouse();
       // The panel seeks on every call while the left button alone is down.
       if (v->view.panel && mouse.buttons == kLeftButton) v->redraw = true;
-      if (v->view.free_camera && (mouse.buttons & kRightButton) != 0 && (e.motion_x != 0 || e.motion_y != 0)) {
-        turn_free(v, e.motion_x, e.motion_y);
+      if (v->view.free_camera && (e.drag_x != 0 || e.drag_y != 0)) {
+        turn_free(v, e.drag_x, e.drag_y);
         v->redraw = true;
       }
       break;

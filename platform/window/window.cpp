@@ -97,8 +97,10 @@ WindowEvent translate(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       pointer_moved(&g_pointer, e.motion.x, e.motion.y);
       out.kind = WindowEventKind::kPointer;
-      out.motion_x = e.motion.xrel;
-      out.motion_y = e.motion.yrel;
+      if ((e.motion.state & SDL_BUTTON_RMASK) != 0) {
+        out.drag_x = e.motion.xrel;
+        out.drag_y = e.motion.yrel;
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -205,8 +207,8 @@ int32_t wait_window_events(int32_t timeout_ms, WindowEvent* events, int32_t capa
     if (out.kind == WindowEventKind::kPointer && count > 0 && events[count - 1].kind == WindowEventKind::kPointer) {
       // One record for a run of pointer events: the panel reads the batch's
       // state once, and a drag turns by the sum of its movements.
-      events[count - 1].motion_x += out.motion_x;
-      events[count - 1].motion_y += out.motion_y;
+      events[count - 1].drag_x += out.drag_x;
+      events[count - 1].drag_y += out.drag_y;
     } else if (out.kind != WindowEventKind::kNone && count < capacity) {
       events[count++] = out;
     }

@@ -50,8 +50,11 @@ struct WindowEvent {
   int8_t digit;
   int32_t width;  // kResized
   int32_t height;
-  int32_t motion_x;  // kPointer: the pointer's movement
-  int32_t motion_y;
+  // kPointer: the pointer's movement while the right button was down, as
+  // each motion event saw it, so a drag whose release comes in the same
+  // batch still counts.
+  int32_t drag_x;
+  int32_t drag_y;
 };
 
 // Opens a resizable window of the given size. False, with the reason in
