@@ -1,6 +1,7 @@
 // glTF through the Debian tinygltf library. Images are never decoded, and
 // only buffers embedded or named by a plain file name beside the model are
 // read; every accessor is checked against its buffer before it is read.
+#include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -20,6 +21,9 @@ constexpr int kArrayBuffer = 34962;
 // nested values recursively, and a file of a few million brackets would
 // run it out of stack. glTF itself needs a handful of levels.
 constexpr int kMaxJsonDepth = 64;
+// The library builds the whole JSON in memory first; a model needs a few
+// values per node, accessor and material, its data lying in buffers.
+constexpr size_t kMaxJsonValues = size_t{1} << 22;
 
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double linear_to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
@@ -62,23 +66,72 @@ bool write_nothing(std::string* err, const std::string&, const std::vector<unsig
   return false;
 }
 
-bool json_depth_within(const uint8_t* p, size_t n, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t c = p[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
+// What a glTF file's JSON claims, read without building it: how deep it
+// nests, how many values it holds, and the bytes its buffers declare (each
+// buffer is allocated at its declared length, a binary chunk copied once
+// per buffer that names none).
+class JsonClaims : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  int deepest = 0;
+  size_t values = 0;
+  uint64_t buffer_bytes = 0;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t n) override { return number(n < 0 ? 0 : static_cast<uint64_t>(n)); }
+  bool number_unsigned(number_unsigned_t n) override { return number(n); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    if (depth_ == 1) in_buffers_ = k == "buffers";
+    length_key_ = in_buffers_ && depth_ == 3 && k == "byteLength";
+    return true;
   }
-  return true;
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  int depth_ = 0;
+  bool in_buffers_ = false;
+  bool length_key_ = false;
+
+  bool value() {
+    length_key_ = false;
+    return ++values <= kMaxJsonValues;
+  }
+  bool number(uint64_t n) {
+    if (length_key_) buffer_bytes += std::min<uint64_t>(n, kMaxModelFileBytes + 1);
+    return value() && buffer_bytes <= kMaxModelFileBytes;
+  }
+  bool open() {
+    length_key_ = false;
+    deepest = std::max(deepest, ++depth_);
+    return depth_ <= kMaxJsonDepth && ++values <= kMaxJsonValues;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+};
+
+// False with the reason when the JSON claims more than a reader takes; a
+// JSON the scan cannot parse is left to the library to report.
+bool json_claims_within(const uint8_t* p, size_t n, std::string& error) {
+  JsonClaims claims;
+  nlohmann::json::sax_parse(p, p + n, &claims);
+  if (claims.deepest > kMaxJsonDepth)
+    error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  else if (claims.values > kMaxJsonValues)
+    error = "JSON of more than " + std::to_string(kMaxJsonValues) + " values";
+  else if (claims.buffer_bytes > kMaxModelFileBytes)
+    error = "buffers declared larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB in all";
+  else
+    return true;
+  return false;
 }
 
 // The bytes of an accessor's elements, checked against view and buffer.
@@ -144,9 +197,36 @@ Matrix node_matrix(const tinygltf::Node& n) {
   return m;
 }
 
-bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, ImportObject& object,
+// What the whole file has made so far: a mesh that several nodes use is
+// copied for each, so the limits count every copy.
+struct Taken {
+  size_t vertices = 0;
+  size_t corners = 0;
+};
+
+double determinant3(const Matrix& m) {
+  return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+         m[8] * (m[1] * m[6] - m[5] * m[2]);
+}
+
+// The face corners `n` indices make in a primitive mode (at most 3n).
+size_t corners_made(int mode, size_t n) {
+  switch (mode) {
+    case TINYGLTF_MODE_LINE: return n / 2 * 2;
+    case TINYGLTF_MODE_LINE_LOOP: return n > 2 ? 2 * n : n < 2 ? 0 : 2;
+    case TINYGLTF_MODE_LINE_STRIP: return n < 2 ? 0 : 2 * (n - 1);
+    case TINYGLTF_MODE_TRIANGLES: return n / 3 * 3;
+    case TINYGLTF_MODE_TRIANGLE_STRIP:
+    case TINYGLTF_MODE_TRIANGLE_FAN: return n < 3 ? 0 : 3 * (n - 2);
+    default: return n;
+  }
+}
+
+bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, ImportObject& object, Taken& taken,
                std::string& error) {
   const tinygltf::Mesh& mesh = m.meshes[static_cast<size_t>(mesh_index)];
+  // A mirroring transform turns counter-clockwise faces clockwise.
+  const bool mirrored = determinant3(world) < 0;
   for (const tinygltf::Primitive& p : mesh.primitives) {
     auto position = p.attributes.find("POSITION");
     if (position == p.attributes.end()) continue;
@@ -157,10 +237,11 @@ bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, Im
                        component, error))
       return false;
     const uint32_t base = static_cast<uint32_t>(object.vertices.size());
-    if (object.vertices.size() + count > kMaxModelVertices) {
-      error = "mesh \"" + mesh.name + "\" has too many vertices";
+    if (count > kMaxModelVertices - taken.vertices) {
+      error = "more than " + std::to_string(kMaxModelVertices) + " vertices in all";
       return false;
     }
+    taken.vertices += count;
     for (size_t i = 0; i < count; ++i) {
       float f[3];
       std::memcpy(f, data + i * stride, sizeof f);
@@ -199,9 +280,16 @@ bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, Im
     auto face = [&](uint8_t kind, std::initializer_list<uint32_t> corners) {
       ImportFace f{kind, material, {}};
       for (uint32_t c : corners) f.corners.push_back(base + c);
+      if (kind == 3 && mirrored) std::swap(f.corners[1], f.corners[2]);
       object.faces.push_back(std::move(f));
     };
     const size_t n = order.size();
+    const size_t corners = corners_made(p.mode, n);
+    if (corners > kMaxModelCorners - taken.corners) {
+      error = "more than " + std::to_string(kMaxModelCorners) + " face corners in all";
+      return false;
+    }
+    taken.corners += corners;
     switch (p.mode) {
       case TINYGLTF_MODE_POINTS:
         for (uint32_t i : order) face(1, {i});
@@ -287,6 +375,7 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
     Matrix parent;
   };
   std::vector<Visit> stack;
+  Taken taken;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, kIdentityMatrix});
   while (!stack.empty()) {
     const Visit visit = stack.back();
@@ -308,9 +397,13 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
       }
       if (object.object.name.empty()) object.object.name = m.meshes[static_cast<size_t>(n.mesh)].name;
       object.has_mesh = true;
-      if (!read_mesh(m, n.mesh, world, object.object, error)) return false;
+      if (!read_mesh(m, n.mesh, world, object.object, taken, error)) return false;
     }
     if (object.has_mesh || object.extras) scene.objects.push_back(std::move(object));
+    if (scene.objects.size() > kMaxModelObjects) {
+      error = "more objects than an archive holds";
+      return false;
+    }
     for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) stack.push_back({*c, world});
   }
   return true;
@@ -452,10 +545,7 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
     json += 20;
     json_size = json_length;
   }
-  if (!json_depth_within(json, json_size, kMaxJsonDepth)) {
-    error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-    return false;
-  }
+  if (!json_claims_within(json, json_size, error)) return false;
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(no_image_decoding, nullptr);
   std::string dir = directory;

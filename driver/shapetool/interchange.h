@@ -21,9 +21,12 @@ struct ReadScene {
 
 // Inputs are refused above this size, before anything else is allocated.
 inline constexpr size_t kMaxModelFileBytes = size_t{256} << 20;
-// The most vertices a reader takes from a file, and the most elements of
-// any one glTF accessor.
-inline constexpr size_t kMaxModelVertices = size_t{1} << 24;
+// The most vertices a reader takes from a whole file (a glTF mesh that two
+// nodes use counts twice), and the most elements of any one glTF accessor.
+inline constexpr size_t kMaxModelVertices = size_t{1} << 22;
+// The most face corners a reader takes from a whole file: what a file can
+// make the reader hold is bounded, not only what it holds itself.
+inline constexpr size_t kMaxModelCorners = size_t{1} << 22;
 // The entry count of an archive is 16-bit signed.
 inline constexpr size_t kMaxModelObjects = 32767;
 

@@ -164,6 +164,7 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
     local.emplace_back();
   };
   bool ok = true;
+  size_t corners_taken = 0;
   for_each_line(text, [&](std::string_view line, size_t number) {
     auto fail = [&](const std::string& why) {
       error = "line " + std::to_string(number) + ": " + why;
@@ -195,6 +196,8 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
         if (added) object.object.vertices.push_back(positions[static_cast<size_t>(at)]);
         face.corners.push_back(it->second);
         if (face.corners.size() > (size_t{1} << 16)) return fail("a face has too many corners");
+        if (++corners_taken > kMaxModelCorners)
+          return fail("more than " + std::to_string(kMaxModelCorners) + " face corners in all");
       }
       if (face.corners.size() < (face.corners_kind == 3 ? 3u : face.corners_kind)) return fail("a face has too few corners");
       object.object.faces.push_back(std::move(face));
