@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int16_t kDefaultPaintJob = 1;
 constexpr int16_t kLargestPaintJob = 16;
 constexpr int16_t kDefaultWidth = 320;
 constexpr int16_t kDefaultHeight = 200;

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   imp->add_option("-o,--output", im.output, "Output archive")->required();
 
   std::string icon_archive, icon_output;
-  int icon_paint = 1;
+  int icon_paint = kDefaultPaintJob;
   CLI::App* icon = app.add_subcommand("icon", "Render the car at 480x320 and shrink it to a 60x40 coverage icon");
   icon->add_option("archive", icon_archive, "Shape archive")->required();
   icon->add_option("paint", icon_paint, "Paint job (default 1)")->check(CLI::Range(-32768, 32767));

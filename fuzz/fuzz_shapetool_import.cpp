@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     ArchiveDirectory directory;
-    check(read_archive_directory(archive, directory, error));
+    check(parse_archive_directory(archive, directory, error));
     check(directory.entries.size() == scene.objects.size());
   }
   return 0;

@@ -35,7 +35,7 @@ double radius_between(const WorkVertex& a, const WorkVertex& b) {
 void draw_triangle(const Primitive& prim) {
   int side = prim.front_material;
   if (prim.facing == 0) {
-    if (prim.back_material < 1) return;
+    if (!back_is_drawn(prim.back_material)) return;
     side = prim.back_material;
   }
   if (!material_exists(prim.front_material) || !material_exists(side) || !shade_exists(prim.shade)) return;
@@ -79,10 +79,8 @@ void draw_primitive(const Primitive& prim) {
       if (draw_wheels == 0) break;
       double radius = radius_between(p1, work_vertex(prim.vertex[1]));
       fill_circle(target_image, f(p1.x), f(p1.y), f(radius), colour);
-      // The hub is painted in the material two entries on; past the end of
-      // the table there is none, and the tyre stays whole.
-      const int hub = front + 2;
-      if (!material_exists(hub)) break;
+      const int hub = hub_material(front);
+      if (hub < 0) break;
       radius = radius * kHubRatio;
       fill_circle(target_image, f(p1.x), f(p1.y), f(radius), material_colour(materials[hub], 0));
       break;
@@ -93,6 +91,8 @@ void draw_primitive(const Primitive& prim) {
 }
 
 }  // namespace
+
+int hub_material(int tyre_material) { return material_exists(tyre_material + 2) ? tyre_material + 2 : -1; }
 
 void draw_primitives() {
   // The counter is read once; the table never holds more than its capacity.

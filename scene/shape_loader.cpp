@@ -25,9 +25,9 @@ namespace {
 constexpr double kHighestStart = 0.0;
 constexpr double kLowestStart = 10.0;
 
-bool is_polygon(int8_t type) { return type >= 4 && type <= 10; }
-
 }  // namespace
+
+bool is_polygon(int8_t type) { return type >= 4 && type <= 10; }
 
 int vertex_index_count(int8_t type) {
   switch (type) {

@@ -60,6 +60,10 @@ void read_archive_directory(const InputFile& file, std::vector<uint8_t>& bytes);
 // kMaxShapeRecordBytes; false when the start lies outside the file.
 bool read_archive_entry(const InputFile& file, int64_t start, std::vector<uint8_t>& bytes);
 
+// Types 4 to 10: a polygon of that many corners, loaded as a fan of
+// triangles.
+bool is_polygon(int8_t type);
+
 // Number of vertex index bytes of a primitive record of type t; polygons
 // (4 to 10) carry t, unknown types none.
 int vertex_index_count(int8_t type);

@@ -1,12 +1,15 @@
 #include "scene/text_escape.h"
 
-std::string escaped_text(std::string_view text) {
+namespace {
+
+// Bytes below `lowest_kept` and from 0x7F on become "\xHH".
+std::string escaped_below(std::string_view text, unsigned char lowest_kept) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) {
+    if (byte < lowest_kept || byte >= 0x7F) {
       out += '\\';
       out += 'x';
       out += kHex[byte >> 4];
@@ -17,3 +20,9 @@ std::string escaped_text(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string escaped_text(std::string_view text) { return escaped_below(text, 0x21); }
+
+std::string escaped_message_text(std::string_view text) { return escaped_below(text, 0x20); }

@@ -9,3 +9,7 @@
 // lower-case hex digits; every other byte as it is. The backslash itself
 // stays as it is, so race paths keep reading "race\NAME.BIN".
 std::string escaped_text(std::string_view text);
+
+// The same with the space kept, for text that sits inside a message of
+// words rather than in a field between spaces.
+std::string escaped_message_text(std::string_view text);

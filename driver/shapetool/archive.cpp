@@ -6,7 +6,7 @@
 #include "scene/shape_loader.h"
 #include "scene/text_escape.h"
 
-bool read_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error) {
+bool parse_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error) {
   ByteReader in = byte_reader(archive);
   for (uint8_t& b : out.header) b = read_u8(in);
   const int16_t count = read_i16(in);

@@ -26,7 +26,7 @@ struct ArchiveDirectory {
 
 // False with a reason when the file is too short for its own directory or
 // counts fewer than one entry.
-bool read_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error);
+bool parse_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error);
 
 // The entry `name` names: exact four bytes, shorter names padded with NUL.
 // An empty name picks "car1", or the first entry when there is none.

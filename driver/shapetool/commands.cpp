@@ -13,6 +13,7 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
+#include "scene/text_escape.h"
 #include "scene/text_lines.h"
 
 namespace {
@@ -97,7 +98,7 @@ int run_list(const std::string& archive_path, bool json, std::FILE* out, std::FI
   std::string error;
   if (!read_input(archive_path, kMaxArchiveBytes, archive, error)) return fail(err, error);
   ArchiveDirectory directory;
-  if (!read_archive_directory(archive, directory, error)) return fail(err, archive_path + ": " + error);
+  if (!parse_archive_directory(archive, directory, error)) return fail(err, archive_path + ": " + error);
   const std::string text = json ? list_archive_json(archive, directory) : list_archive_text(archive, directory);
   if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
     return fail(err, "cannot write the listing");
@@ -108,10 +109,10 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
                   ModelFormat format, const std::string& mtl_name, std::string& model, std::string& mtl,
                   std::string& error) {
   ArchiveDirectory directory;
-  if (!read_archive_directory(archive, directory, error)) return false;
+  if (!parse_archive_directory(archive, directory, error)) return false;
   const int index = find_entry(directory, entry);
   if (index < 0) {
-    error = "no entry named \"" + escaped(entry) + "\"";
+    error = "no entry named \"" + escaped_message_text(entry) + "\"";
     return false;
   }
   const ArchiveEntryInfo& info = directory.entries[static_cast<size_t>(index)];
@@ -205,7 +206,7 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
         entry.name = o.extras->name;
       }
       if (!build_record(object, scene.materials, scale, entry.data, error, kept)) {
-        error = escaped(error);
+        error = escaped_message_text(error);
         return false;
       }
     }
@@ -233,7 +234,7 @@ int run_import(const ImportOptions& o, std::FILE* err) {
   std::string error;
   if (!read_input_and_table(o.model, kMaxModelFileBytes, o.materials, bytes, error)) return fail(err, error);
   ReadScene scene;
-  if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, o.model + ": " + escaped(error));
+  if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, o.model + ": " + escaped_message_text(error));
   std::vector<uint8_t> archive;
   if (!import_scene(scene, o.name, o.scale, archive, error)) return fail(err, o.model + ": " + error);
   if (!write_output_files({{o.output, std::string(archive.begin(), archive.end())}}, error)) return fail(err, error);
@@ -246,6 +247,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
   render_width = kIconWidth;
   render_height = kIconHeight;
   open_standard_display();
+  if (paint_job == 0) paint_job = kDefaultPaintJob;  // as polysnap takes it
   const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job & 0xFF));
   int status = 0;
   if (result.car != LoadStatus::ok) {

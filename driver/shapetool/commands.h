@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/shapetool/archive.h"
 #include "driver/shapetool/interchange.h"
 
 struct ExportOptions {
   std::string archive;
   std::string entry;  // empty: "car1", or the first entry
-  int paint_job = 1;
+  int paint_job = kDefaultPaintJob;
   std::string materials;  // empty: defmat.txt here, black when missing
   double scale = 1;
   std::string output;

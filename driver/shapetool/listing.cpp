@@ -46,7 +46,7 @@ EntrySummary summarise(std::span<const uint8_t> archive, const ArchiveEntryInfo&
     if (p.type == kPoint) kind = kPoints;
     else if (p.type == kLine) kind = kLines;
     else if (p.type == kTriangle) kind = kTriangles;
-    else if (p.type >= 4 && p.type <= 10) kind = kPolygons, ++s.polygon_corners[p.type];
+    else if (is_polygon(p.type)) kind = kPolygons, ++s.polygon_corners[p.type];
     else if (p.type == kSphere) kind = kSpheres;
     else if (p.type == kWheel) kind = kWheels;
     ++s.counts[kind];
@@ -100,20 +100,6 @@ std::string json_string(const std::string& text) {
 std::string entry_size_text(const ArchiveEntryInfo& e) { return std::to_string(std::max<int64_t>(0, e.end - e.start)); }
 
 }  // namespace
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c >= 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 std::string list_archive_text(std::span<const uint8_t> archive, const ArchiveDirectory& directory) {
   std::string out = std::to_string(directory.entries.size()) + (directory.entries.size() == 1 ? " entry\n" : " entries\n");

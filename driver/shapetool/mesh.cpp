@@ -162,13 +162,14 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
   for (size_t k = 0; k < record.primitives.size(); ++k) {
     const RecordPrimitive& p = record.primitives[k];
     const bool drawn = p.type == kPoint || p.type == kLine || p.type == kTriangle || p.type == kSphere ||
-                       p.type == kWheel || (p.type >= 4 && p.type <= 10);
-    if (!drawn || !indices_within(p, v) || v != record.declared_vertices) {
+                       p.type == kWheel || is_polygon(p.type);
+    if (!drawn || !indices_within(p, v)) {
       ++b.mesh.left_out;
       continue;
     }
     const int front = selected_material(p, position);
-    const bool two_sided = (p.flags & 1) != 0;
+    // The loader gives a two-sided primitive its front material for the back.
+    const bool two_sided = (p.flags & 1) != 0 && back_is_drawn(front);
     auto at = [&](size_t k) { return file_point(record.vertices[p.indices[k]]); };
     switch (p.type) {
       case kPoint:
@@ -186,7 +187,8 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
         b.solid = nullptr;
         break;
       case kWheel: {
-        const int hub = front + 2 < kMaterialCount ? front + 2 : front;
+        // Past the table the tyre is whole: its hub discs take its material.
+        const int hub = hub_material(front) >= 0 ? hub_material(front) : front;
         b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, {}});
         b.wheel(b.material(front, false), b.material(hub, false), at(0), at(1), at(2), at(3));
         b.solid = nullptr;

@@ -129,4 +129,70 @@ two objects are named "whee" in their first four bytes|import alike.obj -o out.3
 --name needs a model of one object; this one has 2|import groups.obj --name car1 -o out.3sh
 CASES
 [ ! -e out.3sh ] || fail "a refused import left out.3sh"
+# A file cannot make the reader hold more than the file itself: the limits
+# count every node that uses a mesh again and every buffer's declared size.
+python3 - <<'PY'
+import base64, json, struct
+n = 100000
+data = b"".join(struct.pack("<3f", i, 0, 0) for i in range(n))
+g = {"asset": {"version": "2.0"},
+     "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64," + base64.b64encode(data).decode()}],
+     "bufferViews": [{"buffer": 0, "byteLength": len(data)}],
+     "accessors": [{"bufferView": 0, "componentType": 5126, "count": n, "type": "VEC3", "min": [0, 0, 0], "max": [n - 1, 0, 0]}],
+     "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "mode": 0}]}],
+     "nodes": [{"mesh": 0, "name": "n%d" % k} for k in range(50)],
+     "scenes": [{"nodes": list(range(50))}]}
+json.dump(g, open("shared.gltf", "w"))
+claims = {"asset": {"version": "2.0"}, "buffers": [{"byteLength": 200 << 20, "uri": "a.bin"}] * 2}
+json.dump(claims, open("claims.gltf", "w"))
+open("values.gltf", "w").write('{"asset":{"version":"2.0"},"extras":[' + "0," * 5000000 + '0]}')
+PY
+while IFS='|' read -r text args; do
+  # shellcheck disable=SC2086
+  expect_failure "$text" st $args
+done <<'CASES'
+shared.gltf: more than 4194304 vertices in all|import shared.gltf -o out.3sh
+claims.gltf: buffers declared larger than 256 MiB in all|import claims.gltf -o out.3sh
+values.gltf: JSON of more than 4194304 values|import values.gltf -o out.3sh
+CASES
+
+# A mirroring node turns its faces over: the same triangle mirrored by the
+# node or written mirrored with its corners reversed is the same record.
+python3 - <<'PY'
+import base64, json, struct
+def model(points, indices, scale):
+    data = b"".join(struct.pack("<3f", *p) for p in points) + struct.pack("<3H", *indices) + b"\0\0"
+    return {"asset": {"version": "2.0"},
+            "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64," + base64.b64encode(data).decode()}],
+            "bufferViews": [{"buffer": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6}],
+            "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                           "min": [min(p[k] for p in points) for k in range(3)], "max": [max(p[k] for p in points) for k in range(3)]},
+                          {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+            "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+            "nodes": [{"mesh": 0, "scale": scale}], "scenes": [{"nodes": [0]}]}
+tri = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+json.dump(model(tri, (0, 1, 2), [-1, 1, 1]), open("mirrored.gltf", "w"))
+json.dump(model([(-x, y, z) for x, y, z in tri], (0, 2, 1), [1, 1, 1]), open("plain.gltf", "w"))
+PY
+st import mirrored.gltf -o mirrored.3sh
+st import plain.gltf -o plain.3sh
+cmp mirrored.3sh plain.3sh || fail "a mirroring node kept its faces' winding"
+
+# A two-sided triangle of material 0 shows one side in the engine, and so in
+# the export.
+python3 - <<'PY'
+from fixtures import archive, record
+v = [(0, 0, 0), (512, 0, 0), (0, 512, 0)]
+open("open_back.3sh", "wb").write(archive([("car1", record(v, [(3, 1, [0], [0, 1, 2]), (3, 1, [5], [0, 2, 1])]))]))
+PY
+st export open_back.3sh -o open_back.gltf
+st export open_back.3sh -o open_back.obj
+python3 - <<'PY'
+import json
+sides = {m["name"].split("_")[0]: m.get("doubleSided", False) for m in json.load(open("open_back.gltf"))["materials"]}
+assert sides == {"mat0": False, "mat5": True}, sides
+faces = [l for l in open("open_back.obj") if l.startswith("f ")]
+assert len(faces) == 3, faces
+PY
+
 echo "commands: all cases passed"

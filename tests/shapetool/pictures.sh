@@ -33,6 +33,10 @@ for r in range(40):
 assert seen == {"all keyed", "none keyed", "partly keyed"}, seen
 PY
 done
+# Paint job 0 is the default one, as polysnap takes it.
+st icon car.3sh 0 -o zero.tga
+st icon car.3sh -o default.tga
+cmp zero.tga default.tga || fail "icon paint job 0 differs from the default paint job"
 
 # A picture in level-palette colours, with alpha 255 (8-bit pixels have no
 # alpha): through 8 bits and back it is the same, pixel for pixel.
