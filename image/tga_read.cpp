@@ -79,7 +79,7 @@ struct Load8 {
 // Copies of at most a packet: 16-byte pieces, the last one overlapping, so
 // short packets cost no library call and no byte loop.
 template <typename Out>
-inline void fill_pixels(Out* dst, uint32_t n, Out v) {
+inline void fill_packet(Out* dst, uint32_t n, Out v) {
   constexpr uint32_t kPer = 16 / sizeof(Out);
   if (n >= kPer) {
     Out pattern[kPer];
@@ -133,7 +133,7 @@ bool decode_rle(const uint8_t* src, size_t size, const ImageInfo& info, bool bot
     // A packet carried over from the row before.
     if (run != 0) {
       const uint32_t n = std::min(run, width);
-      fill_pixels(row, n, run_pixel);
+      fill_packet(row, n, run_pixel);
       run -= n;
       x = n;
     } else if (raw != 0) {
@@ -154,7 +154,7 @@ bool decode_rle(const uint8_t* src, size_t size, const ImageInfo& info, bool bot
         if (size - pos < L::kBytes) return false;
         run_pixel = L::get(src + pos);
         pos += L::kBytes;
-        fill_pixels(row + x, n, run_pixel);
+        fill_packet(row + x, n, run_pixel);
         run = count - n;
       } else {
         const size_t bytes = static_cast<size_t>(n) * L::kBytes;

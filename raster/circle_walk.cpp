@@ -83,11 +83,7 @@ void fill_circle(Image* target, float cx, float cy, float radius, uint32_t colou
   const double b = a;
   const auto x_left = static_cast<int64_t>(static_cast<double>(icx) - a);
   const auto x_right = static_cast<int64_t>(static_cast<double>(icx) + a);
-  auto span = [&](int64_t row, int64_t left, int64_t right) {
-    if (row < 0 || row > paint.height - 1 || right < 0 || left > paint.width - 1) return;
-    paint.box(row, row, std::max<int64_t>(left, 0), std::min<int64_t>(right, paint.width - 1));
-  };
-  span(icy, x_left, x_right);
+  paint.clipped_run(icy, x_left, x_right);
 
   CircleWalk walk;
   walk.aq = static_cast<int64_t>(a * a);
@@ -106,8 +102,8 @@ void fill_circle(Image* target, float cx, float cy, float radius, uint32_t colou
     for (int64_t j = j0; j <= j1; ++j) {
       const int64_t g = walk.leave(j, g_prev);
       const int64_t i = g > g_prev ? g_prev + 1 : g_prev;
-      span(icy + j, x_left + i, x_right - i);
-      span(icy - j, x_left + i, x_right - i);
+      paint.clipped_run(icy + j, x_left + i, x_right - i);
+      paint.clipped_run(icy - j, x_left + i, x_right - i);
       g_prev = g;
     }
   };

@@ -149,15 +149,23 @@ std::string_view pattern_keyword(uint8_t pattern) {
   return {};
 }
 
+namespace {
+
+// A line ends at its first CR or LF: feeding a line end would store the
+// material in the table.
+std::string_view first_line(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+}  // namespace
+
 uint32_t material_line_colour(std::string_view line) {
   MaterialScanner scan;
-  scan.feed(line);
+  scan.feed(first_line(line));
   return scan.colour | kOpaque;
 }
 
 uint8_t material_line_pattern(std::string_view line) {
   MaterialScanner scan;
-  scan.feed(line);
+  scan.feed(first_line(line));
   return scan.pattern();
 }
 

@@ -56,11 +56,14 @@ TEST(MaterialLine, ColourAndKeywordFromFixedColumns) {
       {"zz glass", 0xFF000000, kPatternSolid},
       {"zzzzzzglass", 0xFF000000, kPatternGlass},
       {"000000 ", 0xFF000000, kPatternSolid},
+      {"FF0000\nabc", 0xFFFF0000, kPatternSolid},  // a line ends at its line end
   };
+  materials[0] = {};
   for (const Case& c : cases) {
     EXPECT_EQ(material_line_colour(c.line), c.colour) << '"' << c.line << '"';
     EXPECT_EQ(material_line_pattern(c.line), c.pattern) << '"' << c.line << '"';
   }
+  EXPECT_EQ(materials[0].colour[0], 0u) << "reading one line changed the table";
 }
 
 // The keyword a code is shown by is the one that selects it again.
