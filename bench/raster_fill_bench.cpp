@@ -149,7 +149,7 @@ void BM_PatternedCarLarge(benchmark::State& state) {
   render_width = static_cast<int16_t>(state.range(0));
   render_height = static_cast<int16_t>(state.range(0));
   render_job("car.3sh", 3);
-  for (int m = 0; m < kMaterialCount; ++m) materials[m].pattern = static_cast<uint8_t>(1 + m % 6);
+  for (int m = 0; m < kMaterialCount; ++m) materials[m].pattern = static_cast<uint8_t>(kPatternGrate + m % (kPatternInverseGlass - kPatternGrate + 1));
   for (auto _ : state) render_frame();
   close_target();
 }

@@ -2,8 +2,6 @@
 // read as its directory and one record at a time, or line by line, and must
 // give exactly what its whole bytes give. Input: the paint job, then the
 // bytes, which are the car archive, the library and "defmat.txt" at once.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +53,6 @@ bool same(const Made& a, const Made& b) {
          same_bytes(a.primitive_entries, b.primitive_entries);
 }
 
-void put_file(const std::string& path, std::span<const uint8_t> bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  check(file != nullptr);
-  if (!bytes.empty()) check(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  check(std::fclose(file) == 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t paint_job = data[0];
   const std::span<const uint8_t> bytes(data + 1, size - 1);
   const std::string archive = scratch() + "/archive";
-  put_file(archive, bytes);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  write_file(archive, text);
 
   reset_shapes();
   const LoadStatus car_from_bytes = load_car_shape_from_bytes(bytes, paint_job);
@@ -88,14 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (library_from_file.limit == nullptr) == (library_from_bytes.limit == nullptr));
   check(same(made(), library_bytes));
 
-  load_materials_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  load_materials_from_text(text);
   std::vector<Material> from_text(materials, materials + kLoadedMaterials);
-  char previous[4096];
-  check(::getcwd(previous, sizeof previous) != nullptr);
-  check(::chdir(scratch().c_str()) == 0);
-  put_file(kMaterialFile, bytes);
-  load_materials();
-  check(::chdir(previous) == 0);
+  {
+    const ScopedCurrentDirectory here(scratch());
+    write_file(kMaterialFile, text);
+    load_materials();
+  }
   check(std::memcmp(from_text.data(), materials, sizeof(Material) * kLoadedMaterials) == 0);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "raster/surface.h"
+#include "scene/materials.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/image_builder.h"
 #include "tests/support/race_builder.h"
@@ -69,13 +70,15 @@ std::vector<uint8_t> render_input(uint8_t paint_job, int width, int height, cons
 
 // Every pattern in turn, so that the example car meets each of them.
 std::vector<uint8_t> patterned_materials() {
-  static const char* const kWords[] = {"", "grate", "igrate", "grill", "igrill", "glass", "iglass", "trans"};
   std::string text;
   for (int k = 0; k < 48; ++k) {
     char colour[8];
     std::snprintf(colour, sizeof colour, "%02X%02X%02X", (k * 37) & 0xFF, (k * 91) & 0xFF, (k * 53) & 0xFF);
     text += colour;
-    if (k % 8 != 0) text += std::string(" ") + kWords[k % 8];
+    if (k % 8 != 0) {
+      text += ' ';
+      text += pattern_keyword(static_cast<uint8_t>(k % 8));
+    }
     text += k % 3 == 0 ? "\r\n" : "\n";
   }
   return std::vector<uint8_t>(text.begin(), text.end());

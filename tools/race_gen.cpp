@@ -241,7 +241,6 @@ TrackCells track() {
 // heading east; red in the north lane, blue starting behind in the south
 // lane and pulling out to pass.
 constexpr int kFrames = 200;
-constexpr double kFrameAngle = 3.1415900000000003;
 
 int32_t file_position(double v) { return static_cast<int32_t>(std::lround((v + 1.0) * kPositionScale)); }
 int16_t file_yaw(double yaw) { return static_cast<int16_t>(std::lround((yaw + 6.283) * 512.0 / kFrameAngle)); }

@@ -5,7 +5,7 @@ set -euo pipefail
 bin=$(cd "$1" 2>/dev/null && pwd || echo "$1")
 src=$(cd "$2" && pwd)
 source "$src/tests/support/optional_tool.sh"
-[ -x "$bin/shapetool" ] || skip_test "shapetool not built (needs libtinygltf-dev, nlohmann-json3-dev and libcli11-dev)"
+need_program "$bin/shapetool" "needs libtinygltf-dev, nlohmann-json3-dev and libcli11-dev"
 need_command python3 python3
 # Debian's own python3 (the one python3-pil installs into) before any other.
 if [ -x /usr/bin/python3 ]; then python3() { /usr/bin/python3 "$@"; }; fi

@@ -8,7 +8,7 @@
 # faces taken the other way round it shows the other one.
 source "$(dirname "$0")/common.bash"
 render=$bin/../tests/shapetool_coverage_render
-[ -x "$render" ] || skip_test "the coverage renderer was not built (needs libosmesa6-dev and shapetool)"
+need_program "$render" "needs libosmesa6-dev and shapetool"
 # Mesa keeps a few blocks of its context to the end: its own, not ours.
 draw() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$render" "$@"; }
 cp "$src/examples/car.3sh" "$src/examples/defmat.txt" .

@@ -29,7 +29,8 @@ bool render_golden(const std::string& source_dir, const GoldenCase& c, std::vect
 
 // A picture of where two TGA files differ: pixels that agree are the
 // expected picture at a quarter of its brightness, pixels that differ are
-// white. Counts the differing pixels into *differing (every pixel when the
-// sizes differ). False when either file does not decode.
+// white. Counts the differing pixels into *differing (when the sizes
+// differ, every pixel outside the part both share). False when either file
+// does not decode.
 bool tga_difference(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& made,
                     std::vector<uint8_t>* difference, int64_t* differing, std::string* error);

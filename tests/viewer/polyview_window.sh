@@ -13,7 +13,7 @@ case_name="$5"
 source "$source_dir/tests/support/optional_tool.sh"
 fail() { echo "polyview $case_name: $*" >&2; exit 1; }
 
-[ -x "$bin/polyview" ] || skip_test "polyview was not built (needs SDL2, Debian package libsdl2-dev)"
+need_program "$bin/polyview" "needs SDL2, Debian package libsdl2-dev"
 if [ "$case_name" != refusals ] && [ "$case_name" != no_display ]; then
   need_command Xvfb xvfb
   need_command xdotool xdotool
