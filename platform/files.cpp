@@ -19,10 +19,11 @@ bool stat_of(const std::string& path, struct stat& info) {
 }
 
 // A name of the directory to list: a plain file, or a link that resolves to
-// a regular file inside `real_directory` (the directory with its links
-// resolved).
-bool listable(const std::string& path, const std::string& real_directory) {
+// a regular file, inside `real_directory` (the directory with its links
+// resolved) unless links are followed.
+bool listable(const std::string& path, const std::string& real_directory, LinkRule links) {
   struct stat info;
+  if (links == LinkRule::followed) return stat_of(path, info) && S_ISREG(info.st_mode);
   if (!usable(path) || ::lstat(path.c_str(), &info) != 0) return false;
   if (S_ISREG(info.st_mode)) return true;
   if (!S_ISLNK(info.st_mode) || real_directory.empty()) return false;
@@ -91,17 +92,17 @@ std::string real_path_of(const std::string& directory) {
   return resolved;
 }
 
-std::vector<std::string> list_native(const std::string& directory, std::string_view pattern) {
+std::vector<std::string> list_native(const std::string& directory, std::string_view pattern, LinkRule links) {
   std::vector<std::string> names;
   if (!usable(directory)) return names;
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return names;
-  const std::string real_directory = real_path_of(directory);
+  const std::string real_directory = links == LinkRule::inside_only ? real_path_of(directory) : std::string();
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (!matches(pattern, name)) continue;
-    if (!listable(join(directory, name), real_directory)) continue;
+    if (!listable(join(directory, name), real_directory, links)) continue;
     names.push_back(name);
   }
   ::closedir(dir);
@@ -129,16 +130,17 @@ bool is_plain_file(std::string_view path) {
 
 std::vector<std::string> list_files(std::string_view pattern) {
   const PathParts parts = split(std::string(pattern));
-  return list_native(parts.directory, parts.name);
+  return list_native(parts.directory, parts.name, LinkRule::inside_only);
 }
 
-std::string find_named_file(std::string_view path) {
+std::string find_named_file(std::string_view path, LinkRule links) {
   const std::string exact(path);
   const PathParts parts = split(exact);
   const std::string& name = parts.name;
   if (name.empty()) return std::string();
-  if (listable(exact, real_path_of(parts.directory))) return exact;
-  for (const std::string& candidate : list_native(parts.directory, "*")) {
+  const std::string real_directory = links == LinkRule::inside_only ? real_path_of(parts.directory) : std::string();
+  if (listable(exact, real_directory, links)) return exact;
+  for (const std::string& candidate : list_native(parts.directory, "*", links)) {
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin(),
                    [](char a, char b) { return lower_ascii(a) == lower_ascii(b); })) {

@@ -94,7 +94,7 @@ std::string car_shape_path(std::string_view car_code) {
   for (const char c : car_code) {
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return std::string();
   }
-  return find_named_file(car_shape_file(car_code));
+  return find_named_file(car_shape_file(car_code), LinkRule::followed);
 }
 
 int32_t last_frame_index(int64_t file_length) {
@@ -150,7 +150,7 @@ RaceLoad load_race() {
 
 void read_players_cfg() {
   std::vector<uint8_t> bytes;
-  if (!read_file_bytes(find_named_file(race_file_path(kPlayersFile)), bytes, kPlayersFileLimit)) return;
+  if (!read_file_bytes(find_named_file(race_file_path(kPlayersFile), LinkRule::inside_only), bytes, kPlayersFileLimit)) return;
   apply_players_cfg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
