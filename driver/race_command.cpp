@@ -9,7 +9,6 @@
 #include "geometry/frame.h"
 #include "platform/files.h"
 #include "scene/scene_store.h"
-#include "scene/text_escape.h"
 #include "track/race.h"
 #include "track/race_scene.h"
 #include "view/replay_panel.h"
@@ -240,8 +239,8 @@ bool load_race_command_scene(const RaceCommand& command, const RaceOptions& opti
     ok = false;
   }
   if (!command.draws_pictures) return ok;
-  for (const std::string& file : scene.missing_car_shapes) {
-    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, escaped_text(file).c_str());
+  for (const CarShapeFailure& failure : scene.missing_car_shapes) {
+    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, car_shape_failure_text(failure).c_str());
     ok = false;
   }
   if (options.follow > player_count) {

@@ -103,7 +103,7 @@ int32_t last_frame_index(int64_t file_length) {
 }
 
 RaceLoad load_race() {
-  RaceLoad result{nullptr};
+  RaceLoad result{nullptr, {}};
   const auto note = [&result](const char* limit) {
     if (result.limit == nullptr && limit != nullptr) result.limit = limit;
   };
@@ -134,6 +134,9 @@ RaceLoad load_race() {
   for (int k = first_new; k <= player_count; ++k) {
     const LoadStatus status = load_car_shape(car_shape_path(players[k].car_code), players[k].paint_job);
     if (status == LoadStatus::store_full) note("car shape does not fit the scene store");
+    if (status != LoadStatus::ok) {
+      result.car_shape_failures.push_back(CarShapeFailure{k, car_shape_file(players[k].car_code), status});
+    }
     CarObject* car = append_car();
     if (car == nullptr) {
       note(capacity_text<kMaxCars, "cars">());

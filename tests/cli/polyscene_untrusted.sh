@@ -26,6 +26,13 @@ expect 1 'polyscene: car shape did not load: STa\x0ab\x0a.3SH' -- "${scene[@]}" 
 [ ! -e scene.tga ] || fail "a picture was written"
 done_case
 
+fresh "car shape file that is no usable car"
+cp scenery2.lib STSLNA.3SH  # an archive without a "car1" entry
+expect 1 'polyscene: car shape did not load: STSLNA.3SH: no entry named "car1"' -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+head -c 40 "$src/examples/race/STSLNA.3SH" > STSLNA.3SH
+expect 1 'polyscene: car shape did not load: STSLNA.3SH: file ends inside the shape data' -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+done_case
+
 fresh "FIFO as a library"
 mkfifo fifo.lib
 expect 1 "polyscene: fifo.lib: cannot open library archive" -- "${scene[@]}" race1 scenery1.lib fifo.lib
