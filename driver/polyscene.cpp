@@ -26,7 +26,7 @@ constexpr const char* kPolysceneUsage =
     "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
     "                           each frame goes to NAME with _<frame> before the\n"
     "                           extension, e.g. scene_00012.tga; \"-\", a device\n"
-    "                           or a FIFO is written as a stream\n"
+    "                           or a FIFO is written as a stream (not with --frames)\n"
     "  --frame N                replay frame to show (default 0)\n"
     "  --frames A:B             every frame from A to B, one picture each; B is cut\n"
     "                           at the race's last frame, and A: runs to it\n"
@@ -116,6 +116,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   if (!parsed) return usage_error(kPolysceneCommand, error, err);
   SceneRequest request = *parsed;
   const RaceOptions& r = request.race;
+  if (request.range && !check_numbered_output(kPolysceneCommand, r.output, err)) return 1;
   if (!check_race_directory(kPolysceneCommand, r.race_directory, err)) return 1;
   const RememberedInputs inputs;
   if (!load_race_command_scene(kPolysceneCommand, r, err)) return 1;

@@ -217,6 +217,7 @@ static int run_viewer(int argc, char** argv) {
   if (!request) return usage_error(kPolyviewCommand, error, stderr);
   // What polyscene refuses is refused before any window opens.
   const RaceOptions& r = request->race;
+  if (!check_numbered_output(kPolyviewCommand, r.output, stderr)) return 1;  // the F12 pictures
   if (!check_race_directory(kPolyviewCommand, r.race_directory, stderr)) return 1;
   const RememberedInputs inputs;  // no screenshot replaces one
   if (!load_race_command_scene(kPolyviewCommand, r, stderr)) return 1;

@@ -8,6 +8,7 @@
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "track/race_scene.h"
@@ -228,6 +229,12 @@ int finish_parse(const RaceCommand& command, ParseOutcome outcome, const std::st
 bool check_race_directory(const RaceCommand& command, const std::string& directory, std::FILE* err) {
   if (directory_exists(directory)) return true;
   std::fprintf(err, "%s: %s: no such race directory\n", command.program, directory.c_str());
+  return false;
+}
+
+bool check_numbered_output(const RaceCommand& command, const std::string& output, std::FILE* err) {
+  if (!is_stream_output(output)) return true;
+  usage_error(command, "numbered pictures need a file name, not a stream: " + output, err);
   return false;
 }
 

@@ -88,6 +88,12 @@ int usage_error(const RaceCommand& command, const std::string& reason, std::FILE
 // loaders will read. False after one line on *err.
 bool check_race_directory(const RaceCommand& command, const std::string& directory, std::FILE* err);
 
+// For a command that numbers its pictures by frame (frame_file_name): the
+// output must be a name to number. A stream ("-", a device, a FIFO) would
+// give names like "-_00012", which are no stream at all. False after one
+// line on *err.
+bool check_numbered_output(const RaceCommand& command, const std::string& output, std::FILE* err);
+
 // The camera behind and above a car, looking along its yaw.
 SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view);
 

@@ -246,6 +246,8 @@ const char* output_problem_text(OutputProblem problem) {
 
 OutputProblem check_output(std::string_view name) { return examine(name).problem; }
 
+bool is_stream_output(std::string_view name) { return examine(name).stream; }
+
 OutputFile::~OutputFile() {
   if (descriptor >= 0) abandon_output(*this);
 }

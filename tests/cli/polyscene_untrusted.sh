@@ -94,6 +94,18 @@ for name in - /dev/stdout; do
 done
 done_case
 
+fresh "numbered pictures to a stream"
+mkfifo f.tga
+for name in - /dev/null f.tga; do
+  expect 1 "polyscene: numbered pictures need a file name, not a stream: $name (try --help)" -- \
+    "${scene[@]}" --frames 0:1 -o "$name" race1 scenery1.lib scenery2.lib
+done
+# /dev/stdout is a stream only when standard output is one.
+expect 1 "polyscene: numbered pictures need a file name, not a stream: /dev/stdout (try --help)" -- bash -c \
+  "set -o pipefail; '$polyscene' --size 32x24 --frames 0:1 -o /dev/stdout race1 scenery1.lib scenery2.lib | cat"
+! ls ./*_0000* /dev/null_0* /dev/stdout_0* 2> /dev/null || fail "numbered pictures were written"
+done_case
+
 fresh "dangling link as the output"
 ln -s /nonexistent/planted scene.tga
 expect 1 "polyscene: scene.tga: output is a symbolic link that leads to no file" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
