@@ -153,7 +153,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     tga_save(name, target_image);
     if (tga_status.code != 0) {
-      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status.message.c_str());
+      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status_reason());
       status = 1;
       break;
     }

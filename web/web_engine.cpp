@@ -241,7 +241,7 @@ EMSCRIPTEN_KEEPALIVE int web_picture_height() {
 EMSCRIPTEN_KEEPALIVE int web_save_tga(const char* path) {
   return guarded([&] {
     tga_save(path, target_image);
-    return tga_status.code == 0 ? 0 : fail(tga_status.message);
+    return tga_status.code == 0 ? 0 : fail(tga_status_reason());
   });
 }
 

@@ -106,6 +106,12 @@ expect 1 "polyscene: numbered pictures need a file name, not a stream: /dev/stdo
 ! ls ./*_0000* /dev/null_0* /dev/stdout_0* 2> /dev/null || fail "numbered pictures were written"
 done_case
 
+fresh "FIFO without reader as the output"
+mkfifo scene.tga
+expect 1 "polyscene: scene.tga: output is a FIFO that no one reads" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+[ -p scene.tga ] || fail "the FIFO was replaced"
+done_case
+
 fresh "dangling link as the output"
 ln -s /nonexistent/planted scene.tga
 expect 1 "polyscene: scene.tga: output is a symbolic link that leads to no file" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
