@@ -67,8 +67,9 @@ struct RaceOptions {
 enum class ParseOutcome { run, help, error };
 
 // Reads the arguments (without the program name) into *options, which holds
-// the command's defaults on entry. -h or --help anywhere before "--" asks for
-// help; "--" ends the options.
+// the command's defaults on entry. -h or --help wherever an option can stand
+// before "--" asks for help, even after a bad option; as an option's value it
+// is that value. "--" ends the options.
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error);
 
