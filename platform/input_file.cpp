@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/path_names.h"
+
 namespace {
 
 bool remembering = false;
@@ -23,8 +25,7 @@ std::set<std::pair<uint64_t, uint64_t>>& opened_inputs() {
 
 bool open_input(std::string_view path, InputFile& file) {
   file = InputFile{};
-  // A name with a NUL byte cannot exist; the C call would see a shorter one.
-  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  if (path.empty() || !name_has_no_nul(path)) return false;
   const std::string name(path);
   // O_NONBLOCK keeps a FIFO without writer from holding the open.
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
