@@ -16,9 +16,7 @@ namespace {
 // remembered as an input that the picture may not replace.
 bool can_open_for_reading(const std::string& name) {
   InputFile file;
-  if (!open_input(name, file)) return false;
-  close_input(file);
-  return true;
+  return open_input(name, file);
 }
 
 }  // namespace

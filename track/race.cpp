@@ -53,7 +53,6 @@ void pair_frame_file(const std::string& frame_file) {
     players[k].frame_handle = file.descriptor;
     replay_last_frame = std::max(replay_last_frame, last_frame_index(file.size));
     players[k].frame_path = race_path(frame_file);
-    close_input(file);
     return;
   }
 }
@@ -218,7 +217,6 @@ void place_cars_at_frame() {
     if (skipped < static_cast<int64_t>(kFrameRecordBytes)) {
       read_input(file, offset + skipped, record + skipped, kFrameRecordBytes - static_cast<size_t>(skipped));
     }
-    close_input(file);
     set_car_from_record(*car, record);
   }
 }

@@ -1,10 +1,13 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
+#include <utility>
 
 #include "platform/input_file.h"
 #include "tests/support/race_builder.h"
@@ -144,7 +147,6 @@ TEST_F(FilesTest, InputsAreRegularFilesReadWithinBounds) {
   EXPECT_EQ(std::string(buffer, 4), "6789");
   EXPECT_EQ(read_input(f, -1, buffer, 8), 0u);
   EXPECT_EQ(read_input(f, 20, buffer, 8), 0u);
-  close_input(f);
 
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(read_file_bytes(dir + "/data", bytes, 4));
@@ -167,6 +169,35 @@ TEST_F(FilesTest, InputsAreRegularFilesReadWithinBounds) {
     EXPECT_TRUE(bytes.empty());
   }
   EXPECT_FALSE(directory_exists(dir + "/data"));
+}
+
+bool is_open(int descriptor) { return ::fcntl(descriptor, F_GETFD) != -1; }
+
+// An input closes itself however its scope is left, an exception included;
+// moving hands it on, and opening again closes what was held.
+TEST_F(FilesTest, InputsCloseThemselves) {
+  file("data", "0123456789");
+  int fd = -1;
+  try {
+    InputFile f;
+    ASSERT_TRUE(open_input(dir + "/data", f));
+    fd = f.descriptor;
+    ASSERT_TRUE(is_open(fd));
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_FALSE(is_open(fd));
+
+  InputFile a;
+  ASSERT_TRUE(open_input(dir + "/data", a));
+  fd = a.descriptor;
+  InputFile b = std::move(a);
+  EXPECT_EQ(a.descriptor, -1);
+  EXPECT_EQ(b.descriptor, fd);
+  EXPECT_EQ(b.size, 10);
+  EXPECT_FALSE(open_input(dir + "/missing", b));
+  EXPECT_FALSE(is_open(fd));
+  EXPECT_EQ(b.descriptor, -1);
 }
 
 }  // namespace
