@@ -26,7 +26,7 @@ constexpr const char* kPolysceneUsage =
     "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
     "                           each frame goes to NAME with _<frame> before the\n"
     "                           extension, e.g. scene_00012.tga; \"-\", a device\n"
-    "                           or a FIFO is written as a stream\n"
+    "                           or a FIFO is written as a stream (not with --frames)\n"
     "  --frame N                replay frame to show (default 0)\n"
     "  --frames A:B             every frame from A to B, one picture each; B is cut\n"
     "                           at the race's last frame, and A: runs to it\n"
@@ -116,6 +116,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   if (!parsed) return usage_error(kPolysceneCommand, error, err);
   SceneRequest request = *parsed;
   const RaceOptions& r = request.race;
+  if (request.range && !check_numbered_output(kPolysceneCommand, r.output, err)) return 1;
   if (!check_race_directory(kPolysceneCommand, r.race_directory, err)) return 1;
   const RememberedInputs inputs;
   if (!load_race_command_scene(kPolysceneCommand, r, err)) return 1;
@@ -152,7 +153,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     tga_save(name, target_image);
     if (tga_status.code != 0) {
-      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status.message.c_str());
+      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status_reason());
       status = 1;
       break;
     }

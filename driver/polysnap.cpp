@@ -16,9 +16,7 @@ namespace {
 // remembered as an input that the picture may not replace.
 bool can_open_for_reading(const std::string& name) {
   InputFile file;
-  if (!open_input(name, file)) return false;
-  close_input(file);
-  return true;
+  return open_input(name, file);
 }
 
 }  // namespace
@@ -51,14 +49,11 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
   } else if (result.image == nullptr) {
     std::fprintf(err, "polysnap: cannot create a %d x %d image\n", request.width, request.height);
     status = 1;
-  } else if (const OutputProblem refused = check_output(request.output_name); refused != OutputProblem::none) {
-    // Also "defmat.txt", which the render has opened by now.
-    std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), output_problem_text(refused));
-    status = 1;
   } else {
+    // The writer refuses "defmat.txt" too, which the render has opened by now.
     tga_save(request.output_name, result.image);
     if (tga_status.code != 0) {
-      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), tga_status.message.c_str());
+      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), tga_status_reason());
       status = 1;
     }
   }

@@ -25,7 +25,7 @@ constexpr const char* kPolyviewUsage =
     "  --paused                 start paused\n"
     "  --speed S                replay speed, 0.25 to 8 (default 1)\n"
     "  -o, --output NAME        base name of F12 pictures (default view.tga, which\n"
-    "                           gives view_00012.tga for frame 12)\n"
+    "                           gives view_00012.tga for frame 12; not a stream)\n"
     "  -h, --help               show this text\n"
     "\n"
     "Keys:\n"

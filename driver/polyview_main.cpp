@@ -14,7 +14,6 @@
 #include "geometry/camera.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
-#include "platform/output_file.h"
 #include "platform/mouse.h"
 #include "platform/window/window.h"
 #include "raster/surface.h"
@@ -120,12 +119,8 @@ void key(Viewer* v, const WindowEvent& e, double now) {
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
       const std::string name = frame_file_name(v->view.output, v->shown_frame);
-      if (const OutputProblem refused = check_output(name); refused != OutputProblem::none) {
-        std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), output_problem_text(refused));
-        return;
-      }
       tga_save(name, target_image);
-      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status.message.c_str());
+      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status_reason());
       return;
     }
     case Key::kEscape: v->quit = true; return;
@@ -217,6 +212,7 @@ static int run_viewer(int argc, char** argv) {
   if (!request) return usage_error(kPolyviewCommand, error, stderr);
   // What polyscene refuses is refused before any window opens.
   const RaceOptions& r = request->race;
+  if (!check_numbered_output(kPolyviewCommand, r.output, stderr)) return 1;  // the F12 pictures
   if (!check_race_directory(kPolyviewCommand, r.race_directory, stderr)) return 1;
   const RememberedInputs inputs;  // no screenshot replaces one
   if (!load_race_command_scene(kPolyviewCommand, r, stderr)) return 1;

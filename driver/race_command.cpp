@@ -8,8 +8,8 @@
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "scene/scene_store.h"
-#include "scene/text_escape.h"
 #include "track/race.h"
 #include "track/race_scene.h"
 #include "view/replay_panel.h"
@@ -113,6 +113,21 @@ bool takes_picture_value(const std::string& a) {
   return a == "-o" || a == "--output" || a == "--size" || a == "--camera" || a == "--follow" || a == "--view";
 }
 
+// Whether the option takes the next argument as its value.
+bool takes_value(const RaceCommand& command, const std::string& a) {
+  return a == "--frame" || listed(command.own_options, a) || (command.draws_pictures && takes_picture_value(a));
+}
+
+// -h or --help where an option can stand, before "--": an option's value is
+// a value ("-o -h" names a picture), whatever it looks like.
+bool asks_for_help(const RaceCommand& command, const std::vector<std::string>& args) {
+  for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+    if (is_help(args[i])) return true;
+    if (takes_value(command, args[i])) ++i;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame, std::string* error) {
@@ -142,8 +157,7 @@ bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame,
 
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error) {
-  const auto options_end = std::find(args.begin(), args.end(), std::string("--"));
-  if (std::any_of(args.begin(), options_end, is_help)) return ParseOutcome::help;
+  if (asks_for_help(command, args)) return ParseOutcome::help;
 
   RaceOptions& r = *options;
   std::vector<std::string> positional;
@@ -160,9 +174,8 @@ ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<
       continue;
     }
     const bool picture = command.draws_pictures && (takes_picture_value(a) || a == "--no-panel");
-    const bool own_value = listed(command.own_options, a);
-    const bool needs_value = a == "--frame" || own_value || (picture && a != "--no-panel");
-    if (!(a == "--frame" || picture || own_value || listed(command.own_flags, a))) {
+    const bool needs_value = takes_value(command, a);
+    if (!(needs_value || picture || listed(command.own_flags, a))) {
       *error = "unknown option: " + a;
       return ParseOutcome::error;
     }
@@ -232,6 +245,12 @@ bool check_race_directory(const RaceCommand& command, const std::string& directo
   return false;
 }
 
+bool check_numbered_output(const RaceCommand& command, const std::string& output, std::FILE* err) {
+  if (!is_stream_output(output)) return true;
+  usage_error(command, "numbered pictures need a file name, not a stream: " + output, err);
+  return false;
+}
+
 bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err) {
   const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries);
   bool ok = true;
@@ -240,8 +259,8 @@ bool load_race_command_scene(const RaceCommand& command, const RaceOptions& opti
     ok = false;
   }
   if (!command.draws_pictures) return ok;
-  for (const std::string& file : scene.missing_car_shapes) {
-    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, escaped_text(file).c_str());
+  for (const CarShapeFailure& failure : scene.missing_car_shapes) {
+    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, car_shape_failure_text(failure).c_str());
     ok = false;
   }
   if (options.follow > player_count) {

@@ -67,8 +67,9 @@ struct RaceOptions {
 enum class ParseOutcome { run, help, error };
 
 // Reads the arguments (without the program name) into *options, which holds
-// the command's defaults on entry. -h or --help anywhere before "--" asks for
-// help; "--" ends the options.
+// the command's defaults on entry. -h or --help wherever an option can stand
+// before "--" asks for help, even after a bad option; as an option's value it
+// is that value. "--" ends the options.
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error);
 
@@ -87,6 +88,12 @@ int usage_error(const RaceCommand& command, const std::string& reason, std::FILE
 // Through the platform layer, so a path with backslashes names what the
 // loaders will read. False after one line on *err.
 bool check_race_directory(const RaceCommand& command, const std::string& directory, std::FILE* err);
+
+// For a command that numbers its pictures by frame (frame_file_name): the
+// output must be a name to number. A stream ("-", a device, a FIFO) would
+// give names like "-_00012", which are no stream at all. False after one
+// line on *err.
+bool check_numbered_output(const RaceCommand& command, const std::string& output, std::FILE* err);
 
 // The camera behind and above a car, looking along its yaw.
 SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view);

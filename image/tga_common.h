@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/output_file.h"
+
 struct TgaStatus {
   int16_t code;
   std::string message;
+  // With kTgaCreateFailed: why the output writer refused the file, in its
+  // own words (output_problem_text); none for every other outcome.
+  OutputProblem refusal;
 };
 
 extern TgaStatus tga_status;
+
+// The one-line reason a command shows for a failed save: the output
+// writer's own when it refused the file (a FIFO without a reader can only
+// be told by opening it), otherwise the message.
+const char* tga_status_reason();
 
 // 256 entries of blue, green, red; entry n starts at byte 3n.
 using Palette = std::array<uint8_t, 768>;
@@ -50,7 +60,8 @@ inline constexpr TgaMessage kTgaMessages[] = {
     {kTgaWrongDepth, 16, "Not a 16bit image. Unsupported"},  // tga_save16, not 2 bytes per pixel
     {kTgaWrongDepth, 32, "Not a 32bit image. Unsupported"},  // tga_save32 / tga_save, not 4 bytes
     // The output cannot be created, an existing target cannot be written, or
-    // the output is refused (see platform/output_file.h).
+    // the output is refused (see platform/output_file.h); tga_status.refusal
+    // says which.
     {kTgaCreateFailed, 0, "Failed to create image file"},
     // A write, the close or the final rename failed; no partial file is left
     // and an old file of that name is kept.

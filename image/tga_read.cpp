@@ -322,6 +322,5 @@ Image* tga_load(const std::string& file_name, Palette* palette_out) {
       image = decode_file(buffer.get(), size, palette_out);
     }
   }
-  close_input(file);
   return image;
 }

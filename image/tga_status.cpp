@@ -7,6 +7,12 @@ TgaStatus tga_status;
 void tga_reset_status() {
   tga_status.code = kTgaOk;
   tga_status.message.clear();
+  tga_status.refusal = OutputProblem::none;
+}
+
+const char* tga_status_reason() {
+  if (tga_status.refusal != OutputProblem::none) return output_problem_text(tga_status.refusal);
+  return tga_status.message.c_str();
 }
 
 const char* tga_message(int16_t code, int16_t depth_bits) {
@@ -18,5 +24,6 @@ const char* tga_message(int16_t code, int16_t depth_bits) {
 void tga_fail(int16_t code, int16_t depth_bits) {
   tga_status.code = code;
   tga_status.message = tga_message(code, depth_bits);
+  tga_status.refusal = OutputProblem::none;
 }
 

@@ -20,6 +20,7 @@ void write_image(const std::string& file_name, const uint8_t (&header)[kHeaderBy
   OutputFile out;
   if (!open_output(file_name, out)) {
     tga_fail(kTgaCreateFailed);
+    tga_status.refusal = out.problem;
     return;
   }
   const uint32_t width = static_cast<uint32_t>(info.width);

@@ -1,34 +1,31 @@
 #include "platform/files.h"
 
 #include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+
+#include "platform/path_names.h"
 
 namespace {
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A name with a NUL byte cannot exist; the C calls would read a shorter one.
-bool usable(std::string_view path) { return path.find('\0') == std::string_view::npos; }
-
 bool stat_of(const std::string& path, struct stat& info) {
-  return usable(path) && ::stat(path.c_str(), &info) == 0;
+  return name_has_no_nul(path) && ::stat(path.c_str(), &info) == 0;
 }
 
 // A name of the directory to list: a plain file, or a link that resolves to
-// a regular file inside `real_directory` (the directory with its links
-// resolved).
-bool listable(const std::string& path, const std::string& real_directory) {
+// a regular file, inside `real_directory` (the directory with its links
+// resolved) unless links are followed.
+bool listable(const std::string& path, const std::string& real_directory, LinkRule links) {
   struct stat info;
-  if (!usable(path) || ::lstat(path.c_str(), &info) != 0) return false;
+  if (links == LinkRule::followed) return stat_of(path, info) && S_ISREG(info.st_mode);
+  if (!name_has_no_nul(path) || ::lstat(path.c_str(), &info) != 0) return false;
   if (S_ISREG(info.st_mode)) return true;
   if (!S_ISLNK(info.st_mode) || real_directory.empty()) return false;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return false;
-  const std::string target = resolved;
+  const std::string target = resolved_path(path);
+  if (target.empty()) return false;
   const std::string inside = real_directory == "/" ? real_directory : real_directory + "/";
   if (target.size() <= inside.size() || target.compare(0, inside.size(), inside) != 0) return false;
   return stat_of(target, info) && S_ISREG(info.st_mode);
@@ -67,41 +64,23 @@ bool matches(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-struct PathParts {
-  std::string directory;  // "." when the path has none
-  std::string name;
-};
-
-PathParts split(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return PathParts{std::string(1, '.'), path};
-  return PathParts{slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 std::string join(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;
   if (!directory.empty() && directory.back() == '/') return directory + name;
   return directory + "/" + name;
 }
 
-// The directory with its links resolved; empty when it cannot be told.
-std::string real_path_of(const std::string& directory) {
-  char resolved[PATH_MAX];
-  if (!usable(directory) || ::realpath(directory.c_str(), resolved) == nullptr) return std::string();
-  return resolved;
-}
-
-std::vector<std::string> list_native(const std::string& directory, std::string_view pattern) {
+std::vector<std::string> list_native(const std::string& directory, std::string_view pattern, LinkRule links) {
   std::vector<std::string> names;
-  if (!usable(directory)) return names;
+  if (!name_has_no_nul(directory)) return names;
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return names;
-  const std::string real_directory = real_path_of(directory);
+  const std::string real_directory = links == LinkRule::inside_only ? resolved_path(directory) : std::string();
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
     if (!matches(pattern, name)) continue;
-    if (!listable(join(directory, name), real_directory)) continue;
+    if (!listable(join(directory, name), real_directory, links)) continue;
     names.push_back(name);
   }
   ::closedir(dir);
@@ -128,17 +107,18 @@ bool is_plain_file(std::string_view path) {
 }
 
 std::vector<std::string> list_files(std::string_view pattern) {
-  const PathParts parts = split(std::string(pattern));
-  return list_native(parts.directory, parts.name);
+  const PathParts parts = split_path(std::string(pattern));
+  return list_native(parts.directory, parts.name, LinkRule::inside_only);
 }
 
-std::string find_named_file(std::string_view path) {
+std::string find_named_file(std::string_view path, LinkRule links) {
   const std::string exact(path);
-  const PathParts parts = split(exact);
+  const PathParts parts = split_path(exact);
   const std::string& name = parts.name;
   if (name.empty()) return std::string();
-  if (listable(exact, real_path_of(parts.directory))) return exact;
-  for (const std::string& candidate : list_native(parts.directory, "*")) {
+  const std::string real_directory = links == LinkRule::inside_only ? resolved_path(parts.directory) : std::string();
+  if (listable(exact, real_directory, links)) return exact;
+  for (const std::string& candidate : list_native(parts.directory, "*", links)) {
     if (candidate.size() == name.size() &&
         std::equal(candidate.begin(), candidate.end(), name.begin(),
                    [](char a, char b) { return lower_ascii(a) == lower_ascii(b); })) {

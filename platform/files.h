@@ -30,8 +30,16 @@ bool is_plain_file(std::string_view path);
 // be read lists nothing.
 std::vector<std::string> list_files(std::string_view pattern);
 
+// Which symbolic links a named-file lookup takes. A race directory came
+// from someone else and may carry links to anywhere: there a link counts
+// only when it resolves to a regular file inside that directory, as in
+// list_files. The current directory is the user's own: there a link to a
+// regular file counts wherever it leads.
+enum class LinkRule { inside_only, followed };
+
 // For a file the program names itself: the path of that exact name when it
-// is one list_files would list, otherwise of the first listed file in the
-// same directory whose name equals it without regard to ASCII letter case,
-// otherwise an empty path, which opens nothing.
-std::string find_named_file(std::string_view path);
+// is a plain file by the link rule, otherwise of the first such file in the
+// same directory (non-hidden, sorted as list_files sorts) whose name equals
+// it without regard to ASCII letter case, otherwise an empty path, which
+// opens nothing.
+std::string find_named_file(std::string_view path, LinkRule links);

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/path_names.h"
+
 namespace {
 
 bool remembering = false;
@@ -21,10 +23,25 @@ std::set<std::pair<uint64_t, uint64_t>>& opened_inputs() {
 
 }  // namespace
 
+InputFile::InputFile(InputFile&& other) noexcept
+    : descriptor(std::exchange(other.descriptor, -1)), size(std::exchange(other.size, 0)) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = std::exchange(other.descriptor, -1);
+    size = std::exchange(other.size, 0);
+  }
+  return *this;
+}
+
+InputFile::~InputFile() {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
 bool open_input(std::string_view path, InputFile& file) {
   file = InputFile{};
-  // A name with a NUL byte cannot exist; the C call would see a shorter one.
-  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  if (path.empty() || !name_has_no_nul(path)) return false;
   const std::string name(path);
   // O_NONBLOCK keeps a FIFO without writer from holding the open.
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -34,15 +51,10 @@ bool open_input(std::string_view path, InputFile& file) {
     ::close(fd);
     return false;
   }
-  if (remembering) opened_inputs().emplace(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
-  file.descriptor = fd;
+  file.descriptor = fd;  // closed by `file` from here on, should remembering throw
   file.size = static_cast<int64_t>(info.st_size);
+  if (remembering) opened_inputs().emplace(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
   return true;
-}
-
-void close_input(InputFile& file) {
-  if (file.descriptor >= 0) ::close(file.descriptor);
-  file = InputFile{};
 }
 
 size_t read_input(const InputFile& file, int64_t offset, void* out, size_t count) {
@@ -69,7 +81,6 @@ bool read_file_bytes(std::string_view path, std::vector<uint8_t>& bytes, size_t 
   const size_t want = std::min<uint64_t>(limit, static_cast<uint64_t>(available));
   bytes.resize(want);
   bytes.resize(read_input(file, offset, bytes.data(), want));
-  close_input(file);
   return true;
 }
 

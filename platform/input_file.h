@@ -8,9 +8,18 @@
 #include <string_view>
 #include <vector>
 
+// An open input, closed when it goes out of scope, also when an exception
+// passes; moving hands the descriptor on.
 struct InputFile {
   int descriptor = -1;
   int64_t size = 0;
+
+  InputFile() = default;
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
 };
 
 // Opens a regular file for reading. A FIFO, device, socket or directory
@@ -19,8 +28,8 @@ struct InputFile {
 // name. Once a command has asked for it, each file that opens is remembered
 // (device and inode) among the opened inputs, so that no output of the run
 // replaces it.
+// Whatever `file` held before is closed first.
 bool open_input(std::string_view path, InputFile& file);
-void close_input(InputFile& file);
 
 // Up to `count` bytes from `offset`; the number that arrived. Nothing
 // arrives from a negative offset.

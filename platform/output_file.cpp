@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/input_file.h"
+#include "platform/path_names.h"
 
 namespace {
 
@@ -73,13 +74,6 @@ void release_slot(OutputFile& out) {
   out.cleanup_slot = -1;
 }
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 struct Target {
   OutputProblem problem;
   bool exists;
@@ -90,7 +84,7 @@ struct Target {
 
 Target examine(std::string_view name) {
   Target t{OutputProblem::none, false, false, std::string(name), {}};
-  if (name.empty() || name.find('\0') != std::string_view::npos) {
+  if (name.empty() || !name_has_no_nul(name)) {
     t.problem = OutputProblem::cannot_create;
     return t;
   }
@@ -124,8 +118,8 @@ Target examine(std::string_view name) {
   }
   struct stat link;
   if (::lstat(t.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(t.path.c_str(), resolved) == nullptr) {
+    const std::string resolved = resolved_path(t.path);
+    if (resolved.empty()) {
       t.problem = OutputProblem::cannot_create;
       return t;
     }
@@ -165,9 +159,10 @@ bool open_temporary(const Target& t, OutputFile& out) {
     return false;
   }
   const int slot = free_cleanup_slot();
-  std::string base = t.path.substr(t.path.rfind('/') == std::string::npos ? 0 : t.path.rfind('/') + 1);
+  const PathParts parts = split_path(t.path);
+  std::string base = parts.name;
   if (base.size() > 200) base.resize(200);
-  const std::string pattern = directory_of(t.path) + "/." + base + ".XXXXXX";
+  const std::string pattern = parts.directory + "/." + base + ".XXXXXX";
   if (slot < 0 || pattern.size() >= PATH_MAX) {
     out.problem = OutputProblem::cannot_create;
     return false;
@@ -245,6 +240,8 @@ const char* output_problem_text(OutputProblem problem) {
 }
 
 OutputProblem check_output(std::string_view name) { return examine(name).problem; }
+
+bool is_stream_output(std::string_view name) { return examine(name).stream; }
 
 OutputFile::~OutputFile() {
   if (descriptor >= 0) abandon_output(*this);

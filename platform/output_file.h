@@ -42,6 +42,10 @@ const char* output_problem_text(OutputProblem problem);
 // of a run before the first is written.
 OutputProblem check_output(std::string_view name);
 
+// Whether open_output would write `name` as a stream: "-", or a character
+// device or FIFO (after links).
+bool is_stream_output(std::string_view name);
+
 struct OutputFile {
   int descriptor = -1;
   int cleanup_slot = -1;  // where the signal handlers find the temporary name

@@ -189,7 +189,6 @@ void load_materials() {
       scan.feed(std::string_view(chunk, got));
       at += static_cast<int64_t>(got);
     }
-    close_input(file);
   }
   scan.finish();
 }

@@ -237,6 +237,5 @@ LoadStatus load_car_shape(const std::string& file_name, uint8_t paint_job) {
       status = LoadStatus::truncated;
     }
   }
-  close_input(file);
   return status;
 }

@@ -53,7 +53,6 @@ void pair_frame_file(const std::string& frame_file) {
     players[k].frame_handle = file.descriptor;
     replay_last_frame = std::max(replay_last_frame, last_frame_index(file.size));
     players[k].frame_path = race_path(frame_file);
-    close_input(file);
     return;
   }
 }
@@ -94,7 +93,7 @@ std::string car_shape_path(std::string_view car_code) {
   for (const char c : car_code) {
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return std::string();
   }
-  return find_named_file(car_shape_file(car_code));
+  return find_named_file(car_shape_file(car_code), LinkRule::followed);
 }
 
 int32_t last_frame_index(int64_t file_length) {
@@ -103,7 +102,7 @@ int32_t last_frame_index(int64_t file_length) {
 }
 
 RaceLoad load_race() {
-  RaceLoad result{nullptr};
+  RaceLoad result{nullptr, {}};
   const auto note = [&result](const char* limit) {
     if (result.limit == nullptr && limit != nullptr) result.limit = limit;
   };
@@ -134,6 +133,9 @@ RaceLoad load_race() {
   for (int k = first_new; k <= player_count; ++k) {
     const LoadStatus status = load_car_shape(car_shape_path(players[k].car_code), players[k].paint_job);
     if (status == LoadStatus::store_full) note("car shape does not fit the scene store");
+    if (status != LoadStatus::ok) {
+      result.car_shape_failures.push_back(CarShapeFailure{k, car_shape_file(players[k].car_code), status});
+    }
     CarObject* car = append_car();
     if (car == nullptr) {
       note(capacity_text<kMaxCars, "cars">());
@@ -150,7 +152,7 @@ RaceLoad load_race() {
 
 void read_players_cfg() {
   std::vector<uint8_t> bytes;
-  if (!read_file_bytes(find_named_file(race_file_path(kPlayersFile)), bytes, kPlayersFileLimit)) return;
+  if (!read_file_bytes(find_named_file(race_file_path(kPlayersFile), LinkRule::inside_only), bytes, kPlayersFileLimit)) return;
   apply_players_cfg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -215,7 +217,6 @@ void place_cars_at_frame() {
     if (skipped < static_cast<int64_t>(kFrameRecordBytes)) {
       read_input(file, offset + skipped, record + skipped, kFrameRecordBytes - static_cast<size_t>(skipped));
     }
-    close_input(file);
     set_car_from_record(*car, record);
   }
 }

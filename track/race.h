@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "scene/shape_loader.h"
 
 inline constexpr int kMaxPlayers = 50;
 inline constexpr const char* kPlayersFile = "players.cfg";
@@ -48,10 +51,18 @@ extern PlayerRecord players[kMaxPlayers + 1];  // 1 to 50
 extern int8_t player_count;
 extern int32_t replay_last_frame;
 
+// A player's car shape that did not load, and why.
+struct CarShapeFailure {
+  int player;
+  std::string file;  // car_shape_file of the player's code, as the race names it
+  LoadStatus status;
+};
+
 struct RaceLoad {
   const char* limit;  // nullptr, or the first capacity that stopped a part of the load:
                       // "1000 objects", "50 players", "30 cars" or a car shape that
                       // does not fit the scene store
+  std::vector<CarShapeFailure> car_shape_failures;  // in player order
 };
 
 // Race directory, a backslash and the name: the path as the race's records

@@ -1,6 +1,7 @@
 #include "track/race_scene.h"
 
 #include "scene/scene_store.h"
+#include "scene/text_escape.h"
 #include "track/race.h"
 #include "track/shape_library.h"
 
@@ -26,20 +27,18 @@ RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<st
   }
   race_directory = directory;
   first_car_shape = static_cast<int16_t>(shape_count + 1);
-  const int16_t shapes_before = shape_count;
-  const int players_before = player_count;
   const RaceLoad race = load_race();
   if (result.problem.empty() && race.limit != nullptr) result.problem = std::string("limit reached: ") + race.limit;
-
-  // The car loader appends nothing for a file it cannot use, so fewer shapes
-  // than players means some car shows another's shape; name the files.
-  if (shape_count - shapes_before < player_count - players_before) {
-    for (int k = players_before + 1; k <= player_count; ++k) {
-      if (car_shape_path(players[k].car_code).empty()) {
-        result.missing_car_shapes.push_back(car_shape_file(players[k].car_code));
-      }
-    }
-    if (result.missing_car_shapes.empty()) result.missing_car_shapes.push_back("a car shape file without a usable \"car1\" entry");
-  }
+  // A car without its shape would show another car's.
+  result.missing_car_shapes = race.car_shape_failures;
   return result;
+}
+
+std::string car_shape_failure_text(const CarShapeFailure& failure) {
+  std::string text = escaped_text(failure.file);
+  if (failure.status != LoadStatus::cannot_open) {
+    text += ": ";
+    text += load_status_text(failure.status);
+  }
+  return text;
 }

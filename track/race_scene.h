@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "track/race.h"
+
 struct RaceSceneLoad {
   std::string problem;  // empty, or the first library or capacity problem
-  std::vector<std::string> missing_car_shapes;  // car shape files that did not load
+  std::vector<CarShapeFailure> missing_car_shapes;  // car shapes that did not load, in player order
 };
 
 // The scene store's shapes, objects and cars, and the race state, back to none.
@@ -17,3 +19,8 @@ void reset_scene();
 
 // Clears the scene store's shapes, objects, cars and the race state first.
 RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries);
+
+// What a message says of a car shape that did not load: the file's name,
+// escaped (it comes from a replay file's car code), then ": " and the
+// reason, except for a file that did not open, whose name says enough.
+std::string car_shape_failure_text(const CarShapeFailure& failure);

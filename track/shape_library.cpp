@@ -72,7 +72,6 @@ LibraryLoad load_shape_library(const std::string& file_name, int8_t paint_job) {
     entry = byte_reader(record);
     return true;
   });
-  close_input(file);
   return load;
 }
 

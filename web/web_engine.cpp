@@ -130,7 +130,7 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     if (libraries.empty()) return fail("the race has no library archive (.lib)");
     const RaceSceneLoad scene = load_race_scene(directory, libraries);
     if (!scene.problem.empty()) return fail(scene.problem);
-    if (!scene.missing_car_shapes.empty()) return fail("car shape did not load: " + scene.missing_car_shapes.front());
+    if (!scene.missing_car_shapes.empty()) return fail("car shape did not load: " + car_shape_failure_text(scene.missing_car_shapes.front()));
     if (player_count < 1) return fail("the race has no players (.rpl files)");
     load_materials();
     return 0;
@@ -241,7 +241,7 @@ EMSCRIPTEN_KEEPALIVE int web_picture_height() {
 EMSCRIPTEN_KEEPALIVE int web_save_tga(const char* path) {
   return guarded([&] {
     tga_save(path, target_image);
-    return tga_status.code == 0 ? 0 : fail(tga_status.message);
+    return tga_status.code == 0 ? 0 : fail(tga_status_reason());
   });
 }
 

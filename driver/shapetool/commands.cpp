@@ -260,7 +260,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
       status = fail(err, "cannot create the icon");
     } else {
       tga_save(output, icon);
-      if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
+      if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status_reason());
       image_destroy(icon);
     }
   }
@@ -297,7 +297,7 @@ int run_convert(const std::string& input, int depth, const std::string& output, 
     } else {
       tga_save32(output, full);
     }
-    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status.message);
+    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status_reason());
     image_destroy(converted);
     if (full != loaded) image_destroy(full);
     image_destroy(loaded);

@@ -26,6 +26,13 @@ expect 1 'polyscene: car shape did not load: STa\x0ab\x0a.3SH' -- "${scene[@]}" 
 [ ! -e scene.tga ] || fail "a picture was written"
 done_case
 
+fresh "car shape file that is no usable car"
+cp scenery2.lib STSLNA.3SH  # an archive without a "car1" entry
+expect 1 'polyscene: car shape did not load: STSLNA.3SH: no entry named "car1"' -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+head -c 40 "$src/examples/race/STSLNA.3SH" > STSLNA.3SH
+expect 1 'polyscene: car shape did not load: STSLNA.3SH: file ends inside the shape data' -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+done_case
+
 fresh "FIFO as a library"
 mkfifo fifo.lib
 expect 1 "polyscene: fifo.lib: cannot open library archive" -- "${scene[@]}" race1 scenery1.lib fifo.lib
@@ -85,6 +92,24 @@ for name in - /dev/stdout; do
   expect 0 "" -- bash -c "'$polyscene' --size 32x24 -o $name race1 scenery1.lib scenery2.lib | cat > piped.tga"
   is_tga piped.tga
 done
+done_case
+
+fresh "numbered pictures to a stream"
+mkfifo f.tga
+for name in - /dev/null f.tga; do
+  expect 1 "polyscene: numbered pictures need a file name, not a stream: $name (try --help)" -- \
+    "${scene[@]}" --frames 0:1 -o "$name" race1 scenery1.lib scenery2.lib
+done
+# /dev/stdout is a stream only when standard output is one.
+expect 1 "polyscene: numbered pictures need a file name, not a stream: /dev/stdout (try --help)" -- bash -c \
+  "set -o pipefail; '$polyscene' --size 32x24 --frames 0:1 -o /dev/stdout race1 scenery1.lib scenery2.lib | cat"
+! ls ./*_0000* /dev/null_0* /dev/stdout_0* 2> /dev/null || fail "numbered pictures were written"
+done_case
+
+fresh "FIFO without reader as the output"
+mkfifo scene.tga
+expect 1 "polyscene: scene.tga: output is a FIFO that no one reads" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+[ -p scene.tga ] || fail "the FIFO was replaced"
 done_case
 
 fresh "dangling link as the output"

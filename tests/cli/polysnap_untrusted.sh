@@ -44,7 +44,7 @@ done
 
 fresh "FIFO without reader as the output"
 mkfifo car.tga
-expect 1 "polysnap: car.tga: Failed to create image file" -- "$polysnap" car.3sh 1 32 20
+expect 1 "polysnap: car.tga: output is a FIFO that no one reads" -- "$polysnap" car.3sh 1 32 20
 [ -p car.tga ] || fail "the FIFO was replaced"
 done_case
 
@@ -59,7 +59,7 @@ trap 'kill $reader 2> /dev/null || true; clean_up' EXIT
 written=
 for _ in $(seq 200); do
   if timeout -k 5 30 "$polysnap" car.3sh 1 32 20 2> err.txt; then written=1; break; fi
-  [ "$(cat err.txt)" = "polysnap: car.tga: Failed to create image file" ] || break
+  [ "$(cat err.txt)" = "polysnap: car.tga: output is a FIFO that no one reads" ] || break
   sleep 0.05
 done
 [ -n "$written" ] || fail "not written to a FIFO with a reader: $(cat err.txt)"

@@ -55,6 +55,16 @@ grep -q OUTS out.txt && fail "a linked file outside the race was read"
 [ "$(field counts 5)" = 0 ] || fail "a linked track outside the race was read"
 done_case
 
+fresh "links in the current directory are followed"
+mv stxlat.cfg outside/stxlat.cfg && ln -s outside/stxlat.cfg stxlat.cfg
+cp "$src/examples/race/STSLNA.3SH" outside/car.3sh && ln -s "$PWD/outside/car.3sh" STSLNA.3SH
+track race/t.trk
+printf 'SLNA\000' > race/A.rpl
+expect 0 "" -- "$scenedump" race
+[ "$(field counts 5)" = 1 ] || fail "a linked stxlat.cfg was not read: $(head -1 out.txt)"
+[ "$(field counts 2)" = 1 ] || fail "a linked car shape file was not read: $(head -1 out.txt)"
+done_case
+
 fresh "odd car codes name no file"
 cp "$src/examples/race/STSLNA.3SH" ./.3SH
 i=0

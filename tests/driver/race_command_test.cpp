@@ -79,6 +79,8 @@ TEST(RaceCommands, SameMistakeSameText) {
            {},
            {"--bogus", "race", "a.lib"},
            {"nowhere", "a.lib"},
+           {"--frame", "--help", "race", "a.lib"},  // a value, not a request for help
+           {"--frame", "-h", "race", "a.lib"},
        }) {
     const std::string dump = reason(run_command(run_scenedump, args), "scenedump");
     const std::string scene = reason(run_command(run_polyscene, args), "polyscene");
@@ -90,6 +92,37 @@ TEST(RaceCommands, SameMistakeSameText) {
             "frame number below 0: -1 (try --help)\n");
   EXPECT_EQ(reason(run_command(run_polyscene, {"--frames", "-1:3", "r", "a.lib"}), "polyscene"),
             "bad frame range (want A:B with 0 <= A <= B, or A:): -1:3 (try --help)\n");
+}
+
+// Help is asked for where an option can stand; an option's value is its
+// value whatever it looks like, and after "--" every argument is a name.
+TEST(RaceCommands, HelpOnlyWhereAnOptionCanStand) {
+  const struct {
+    std::vector<std::string> args;
+    ParseOutcome outcome;
+    const char* output;
+  } cases[] = {
+      {{"-h"}, ParseOutcome::help, ""},
+      {{"race", "a.lib", "--help"}, ParseOutcome::help, ""},
+      {{"--bogus", "-h"}, ParseOutcome::help, ""},
+      {{"--no-panel", "-h", "race"}, ParseOutcome::help, ""},
+      {{"-o", "-h", "race", "a.lib"}, ParseOutcome::run, "-h"},
+      {{"--output", "--help", "race", "a.lib"}, ParseOutcome::run, "--help"},
+      {{"-o", "x.tga", "-o", "-h", "race", "a.lib"}, ParseOutcome::run, "-h"},
+      {{"--frames", "-h", "race", "a.lib"}, ParseOutcome::run, "scene.tga"},  // polyscene's own, read later
+      {{"--size", "--help", "race", "a.lib"}, ParseOutcome::error, ""},
+      {{"race", "a.lib", "--", "-h"}, ParseOutcome::run, "scene.tga"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "]";
+    RaceOptions options;
+    std::string error;
+    EXPECT_EQ(parse_race_arguments(kPolysceneCommand, c.args, &options, &error), c.outcome) << joined;
+    if (c.outcome == ParseOutcome::run) {
+      EXPECT_EQ(options.output, c.output) << joined;
+    }
+  }
 }
 
 TEST(RaceCommands, BackslashDirectoryReachesTheSamePlaceForBoth) {

@@ -298,7 +298,14 @@ TEST_F(TgaWrite, UncreatableTargetsFailWithCode103) {
     tga_save32(target, image);
     EXPECT_EQ(tga_status.code, 103);
     EXPECT_EQ(tga_status.message, "Failed to create image file");
+    EXPECT_STREQ(tga_status_reason(), target == path("sub")
+                                          ? "output is neither a regular file, a character device nor a FIFO"
+                                          : "output cannot be created");
   }
+  // The writer's own reason stays with the status until the next outcome.
+  tga_save32(path("ok.tga"), image);
+  EXPECT_EQ(tga_status.refusal, OutputProblem::none);
+  EXPECT_STREQ(tga_status_reason(), "");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "sub"));
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "sub"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));

@@ -1,10 +1,13 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
+#include <utility>
 
 #include "platform/input_file.h"
 #include "tests/support/race_builder.h"
@@ -57,8 +60,8 @@ TEST_F(FilesTest, LinksAreListedOnlyWhenTheyStayInside) {
   // The same through a linked race directory.
   ASSERT_EQ(::symlink("race", (dir + "/race_link").c_str()), 0);
   EXPECT_EQ(list_files(dir + "/race_link/*.rpl").size(), 5u);
-  EXPECT_EQ(find_named_file(race + "/up.rpl"), "");
-  EXPECT_EQ(find_named_file(race + "/in.rpl"), race + "/in.rpl");
+  EXPECT_EQ(find_named_file(race + "/up.rpl", LinkRule::inside_only), "");
+  EXPECT_EQ(find_named_file(race + "/in.rpl", LinkRule::inside_only), race + "/in.rpl");
 }
 
 // A backslash inside a listed name is part of the name; listing does not
@@ -95,16 +98,41 @@ TEST_F(FilesTest, NamedFilePrefersExactNameThenFirstCaseInsensitiveMatch) {
   file("Players.CFG", "upper");
   file("players.Cfg", "lower");
   std::filesystem::create_directory(dir + "/STXLAT.CFG");
-  EXPECT_EQ(find_named_file(dir + "/players.cfg"), dir + "/Players.CFG");  // "P" sorts before "p"
+  EXPECT_EQ(find_named_file(dir + "/players.cfg", LinkRule::inside_only), dir + "/Players.CFG");  // "P" sorts before "p"
   file("players.cfg", "exact");
-  EXPECT_EQ(find_named_file(dir + "/players.cfg"), dir + "/players.cfg");
+  EXPECT_EQ(find_named_file(dir + "/players.cfg", LinkRule::inside_only), dir + "/players.cfg");
   // A directory is never the file, whatever its name; nothing found opens nothing.
-  EXPECT_EQ(find_named_file(dir + "/stxlat.cfg"), "");
-  EXPECT_EQ(find_named_file(dir + "/gone.cfg"), "");
-  EXPECT_EQ(find_named_file(dir + "/"), "");
+  EXPECT_EQ(find_named_file(dir + "/stxlat.cfg", LinkRule::inside_only), "");
+  EXPECT_EQ(find_named_file(dir + "/gone.cfg", LinkRule::inside_only), "");
+  EXPECT_EQ(find_named_file(dir + "/", LinkRule::inside_only), "");
 
   ScopedCurrentDirectory here(dir);
-  EXPECT_EQ(find_named_file("PLAYERS.CFG"), "Players.CFG");
+  EXPECT_EQ(find_named_file("PLAYERS.CFG", LinkRule::followed), "Players.CFG");
+}
+
+// The current directory is the user's: its links are followed wherever they
+// lead, by the exact name and by the case-blind match alike, but only to a
+// regular file. Inside a race the same links count for nothing.
+TEST_F(FilesTest, CurrentDirectoryLinksAreFollowedRaceLinksAreNot) {
+  std::filesystem::create_directories(dir + "/elsewhere/sub");
+  std::filesystem::create_directory(dir + "/here");
+  write_file(dir + "/elsewhere/stxlat.cfg", "x");
+  write_file(dir + "/elsewhere/car.3sh", "x");
+  struct Link {
+    const char* name;
+    const char* target;
+  };
+  for (const Link& l : {Link{"stxlat.cfg", "../elsewhere/stxlat.cfg"}, Link{"STCAR.3SH", "../elsewhere/car.3sh"},
+                        Link{"to_dir.cfg", "../elsewhere/sub"}, Link{"dangling.cfg", "../elsewhere/gone"}}) {
+    ASSERT_EQ(::symlink(l.target, (dir + "/here/" + l.name).c_str()), 0) << l.name;
+  }
+  ScopedCurrentDirectory here(dir + "/here");
+  EXPECT_EQ(find_named_file("stxlat.cfg", LinkRule::followed), "stxlat.cfg");
+  EXPECT_EQ(find_named_file("STcar.3sh", LinkRule::followed), "STCAR.3SH");
+  EXPECT_EQ(find_named_file("to_dir.cfg", LinkRule::followed), "");
+  EXPECT_EQ(find_named_file("dangling.cfg", LinkRule::followed), "");
+  for (const char* name : {"stxlat.cfg", "STcar.3sh", "STCAR.3SH"})
+    EXPECT_EQ(find_named_file(name, LinkRule::inside_only), "") << name;
 }
 
 // Inputs open without blocking and only as regular files; reads stay
@@ -119,7 +147,6 @@ TEST_F(FilesTest, InputsAreRegularFilesReadWithinBounds) {
   EXPECT_EQ(std::string(buffer, 4), "6789");
   EXPECT_EQ(read_input(f, -1, buffer, 8), 0u);
   EXPECT_EQ(read_input(f, 20, buffer, 8), 0u);
-  close_input(f);
 
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(read_file_bytes(dir + "/data", bytes, 4));
@@ -142,6 +169,35 @@ TEST_F(FilesTest, InputsAreRegularFilesReadWithinBounds) {
     EXPECT_TRUE(bytes.empty());
   }
   EXPECT_FALSE(directory_exists(dir + "/data"));
+}
+
+bool is_open(int descriptor) { return ::fcntl(descriptor, F_GETFD) != -1; }
+
+// An input closes itself however its scope is left, an exception included;
+// moving hands it on, and opening again closes what was held.
+TEST_F(FilesTest, InputsCloseThemselves) {
+  file("data", "0123456789");
+  int fd = -1;
+  try {
+    InputFile f;
+    ASSERT_TRUE(open_input(dir + "/data", f));
+    fd = f.descriptor;
+    ASSERT_TRUE(is_open(fd));
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_FALSE(is_open(fd));
+
+  InputFile a;
+  ASSERT_TRUE(open_input(dir + "/data", a));
+  fd = a.descriptor;
+  InputFile b = std::move(a);
+  EXPECT_EQ(a.descriptor, -1);
+  EXPECT_EQ(b.descriptor, fd);
+  EXPECT_EQ(b.size, 10);
+  EXPECT_FALSE(open_input(dir + "/missing", b));
+  EXPECT_FALSE(is_open(fd));
+  EXPECT_EQ(b.descriptor, -1);
 }
 
 }  // namespace

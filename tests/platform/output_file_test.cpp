@@ -163,13 +163,16 @@ TEST_F(OutputFileTest, OpenedInputsAreNeverReplaced) {
   ASSERT_EQ(::symlink("input", (dir + "/via_link").c_str()), 0);
   ASSERT_EQ(::link((dir + "/input").c_str(), (dir + "/hard").c_str()), 0);
   EXPECT_EQ(check_output(dir + "/input"), OutputProblem::none);
-  InputFile in;
-  ASSERT_TRUE(open_input(dir + "/input", in));
-  close_input(in);
+  {
+    InputFile in;
+    ASSERT_TRUE(open_input(dir + "/input", in));
+  }
   EXPECT_EQ(check_output(dir + "/input"), OutputProblem::none);  // not remembering yet
   remember_opened_inputs();
-  ASSERT_TRUE(open_input(dir + "/input", in));
-  close_input(in);
+  {
+    InputFile in;
+    ASSERT_TRUE(open_input(dir + "/input", in));
+  }
   for (const char* name : {"input", "via_link", "hard"}) {
     EXPECT_EQ(check_output(dir + "/" + name), OutputProblem::same_as_input) << name;
     EXPECT_EQ(write_output_file(dir + "/" + name, bytes_of(kPicture)), OutputProblem::same_as_input) << name;

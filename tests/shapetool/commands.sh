@@ -58,7 +58,7 @@ cd ..
 printf 'XX' >short.3sh
 mkdir dir.3sh
 ln -s nowhere dangling.glb
-mkfifo fifo.glb
+mkfifo fifo.glb fifo.tga
 while IFS='|' read -r text args; do
   # shellcheck disable=SC2086
   expect_failure "$text" st $args
@@ -73,6 +73,7 @@ out.png: the output must end in .glb, .gltf or .obj|export car.3sh -o out.png
 nodir/out.glb: output cannot be created|export car.3sh -o nodir/out.glb
 dangling.glb: output is a symbolic link that leads to no file|export car.3sh -o dangling.glb
 fifo.glb: output is a FIFO that no one reads|export car.3sh -o fifo.glb
+fifo.tga: output is a FIFO that no one reads|icon car.3sh -o fifo.tga
 nomat.txt: material table not found|export car.3sh --materials nomat.txt -o out.glb
 --paint|export car.3sh --paint x -o out.glb
 car.3sh: the model must end in .glb, .gltf or .obj|import car.3sh -o out.3sh

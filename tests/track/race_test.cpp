@@ -262,6 +262,42 @@ TEST_F(RaceTest, CarShapesComeFromTheCurrentDirectoryWhateverTheirCase) {
   EXPECT_EQ(car_shape_file("ABCD"), "STABCD.3SH");
 }
 
+// Each player whose car shape did not load is told with the file and why,
+// by the load that tried it.
+TEST_F(RaceTest, CarShapesThatDoNotLoadAreRecordedWithTheirReason) {
+  ASSERT_TRUE(write_bytes_file(dir + "/STGOOD.3SH", car_archive()));
+  ASSERT_TRUE(write_bytes_file(dir + "/STNOC1.3SH", archive_of_shapes({"car2"}, {ArchiveShape{1, {{0, 0, 0}}, {}}})));
+  std::vector<uint8_t> cut = car_archive();
+  cut.resize(cut.size() - 3);
+  ASSERT_TRUE(write_bytes_file(dir + "/STCUTS.3SH", cut));
+  int i = 0;
+  for (const char* code : {"GOOD", "NONE", "NOC1", "CUTS", "a/.."}) {
+    file(std::string(1, static_cast<char>('A' + i++)) + ".rpl", replay_file_bytes(code, 0));
+  }
+  first_car_shape = 1;
+  const RaceLoad load = load_race();
+  EXPECT_EQ(shape_count, 1);
+  ASSERT_EQ(load.car_shape_failures.size(), 4u);
+  const struct {
+    int player;
+    const char* file;
+    LoadStatus status;
+    const char* text;
+  } want[] = {
+      {2, "STNONE.3SH", LoadStatus::cannot_open, "STNONE.3SH"},
+      {3, "STNOC1.3SH", LoadStatus::no_car_entry, "STNOC1.3SH: no entry named \"car1\""},
+      {4, "STCUTS.3SH", LoadStatus::truncated, "STCUTS.3SH: file ends inside the shape data"},
+      {5, "STa/...3SH", LoadStatus::cannot_open, "STa/...3SH"},
+  };
+  for (size_t k = 0; k < 4; ++k) {
+    const CarShapeFailure& f = load.car_shape_failures[k];
+    EXPECT_EQ(f.player, want[k].player);
+    EXPECT_EQ(f.file, want[k].file);
+    EXPECT_EQ(f.status, want[k].status) << f.file;
+    EXPECT_EQ(car_shape_failure_text(f), want[k].text);
+  }
+}
+
 TEST_F(RaceTest, CapacitiesStopAppendingAndAreReported) {
   ASSERT_TRUE(write_bytes_file(dir + "/STCODE.3SH", car_archive()));
   char name[16];

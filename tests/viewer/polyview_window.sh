@@ -277,6 +277,12 @@ case "$case_name" in
       grep -q '^polyview: bad speed' err.txt || fail "--speed '$speed': $(cat err.txt)"
     done
     polyview_refuses --frames 0:3 race1 "${libs[@]}"
+    # F12 numbers its pictures: a stream is refused before any window.
+    for name in - /dev/null; do
+      polyview_refuses -o "$name" race1 "${libs[@]}"
+      [ "$(cat err.txt)" = "polyview: numbered pictures need a file name, not a stream: $name (try --help)" ] ||
+        fail "-o $name: $(cat err.txt)"
+    done
     ;;
   *)
     fail "no such case"
