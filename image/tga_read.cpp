@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <type_traits>
 
 #include "image/tga_format.h"
+#include "platform/files.h"
 #include "platform/input_file.h"
 #include "raster/display.h"
 
@@ -299,8 +298,7 @@ Image* tga_load(const std::string& file_name, Palette* palette_out) {
   InputFile file;
   if (!open_input(file_name, file)) {
     // A FIFO, device or directory exists but is no image file.
-    std::error_code ec;
-    tga_fail(std::filesystem::exists(file_name, ec) ? kTgaReadFailed : kTgaNotFound);
+    tga_fail(path_exists(file_name) ? kTgaReadFailed : kTgaNotFound);
     return nullptr;
   }
   Image* image = nullptr;

@@ -106,6 +106,11 @@ bool is_plain_file(std::string_view path) {
   return stat_of(std::string(path), info) && S_ISREG(info.st_mode);
 }
 
+bool path_exists(std::string_view path) {
+  struct stat info;
+  return stat_of(std::string(path), info);
+}
+
 std::vector<std::string> list_files(std::string_view pattern) {
   const PathParts parts = split_path(std::string(pattern));
   return list_native(parts.directory, parts.name, LinkRule::inside_only);

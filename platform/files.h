@@ -19,6 +19,10 @@ bool directory_exists(std::string_view path);
 // device or pipe.
 bool is_plain_file(std::string_view path);
 
+// True for a name that names anything (after links): a file that does not
+// open may still be there, as a FIFO, a device or a directory.
+bool path_exists(std::string_view path);
+
 // The names (without directory) of the plain, non-hidden files that match
 // the pattern's last part, sorted by their bytes so a directory lists the
 // same on every machine. The pattern is a directory, "/" and a wildcard
