@@ -98,8 +98,7 @@
     }
   }
 
-  async function openFiles(files) {
-    const contents = await Page.fileContents(files);
+  function openFiles(contents) {
     const materials = contents.find((f) => baseName(f.path).toLowerCase() === "defmat.txt");
     const archive = contents.find((f) => f !== materials);
     if (!archive && !materials) throw new Error("nothing to open");
@@ -157,7 +156,7 @@
     attempt(() => {});
   });
   Page.saveButtons(engine, canvas, pictureName);
-  Page.acceptFiles(["pick"], openFiles);
+  Page.acceptFiles(engine, ["pick"], openFiles);
 
   let dragX = null;
   canvas.addEventListener("pointerdown", (event) => {

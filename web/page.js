@@ -52,6 +52,7 @@ const Page = (() => {
       pictureWidth: c("web_picture_width", "number", []),
       pictureHeight: c("web_picture_height", "number", []),
       saveTga: c("web_save_tga", "number", ["string"]),
+      fileLimit: c("web_file_limit", "number", []),
     };
   }
 
@@ -148,9 +149,50 @@ const Page = (() => {
     return root;
   }
 
+  // A drop or pick holds at most this much in all, zips opened.
+  const kLargestDrop = 256 << 20;
+  const mib = (n) => `${n / (1 << 20)} MiB`;
+
+  // What one drop may still read: every file and every inflated zip entry
+  // takes from it, and no single one may pass the engine's file limit.
+  function readBudget(engine) {
+    const perFile = engine.fileLimit();
+    let left = kLargestDrop;
+    return {
+      take(name, size) {
+        if (size > perFile) throw new Error(`${name} is larger than ${mib(perFile)}, more than this page reads of one file`);
+        if (size > left) throw new Error(`the files come to more than ${mib(kLargestDrop)} in all, more than this page reads`);
+        left -= size;
+      },
+    };
+  }
+
+  // An entry's inflated bytes, never more than it declares.
+  async function inflate(raw, size, name) {
+    const reader = new Blob([raw]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+    const out = new Uint8Array(size);
+    let got = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (value.length > size - got) throw new Error(`damaged zip file: ${name} holds more than it declares`);
+        out.set(value, got);
+        got += value.length;
+      }
+    } catch (e) {
+      reader.cancel().catch(() => {});
+      throw e.message.startsWith("damaged zip file") ? e : new Error(`damaged zip file: ${name} does not inflate`);
+    }
+    if (got !== size) throw new Error(`damaged zip file: ${name} holds less than it declares`);
+    return out;
+  }
+
   // Zip archives, read here so nothing is uploaded: stored and deflated
-  // entries, found through the central directory.
-  async function readZip(buffer) {
+  // entries, found through the central directory. Every entry's size is
+  // checked before any is inflated, and each must have data of its own:
+  // records sharing one would inflate it again and again.
+  async function readZip(buffer, budget) {
     const data = new DataView(buffer);
     const bytes = new Uint8Array(buffer);
     let end = -1;
@@ -163,12 +205,14 @@ const Page = (() => {
     if (end < 0) throw new Error("not a zip file");
     const count = data.getUint16(end + 10, true);
     let at = data.getUint32(end + 16, true);
-    const entries = [];
+    const records = [];
     const names = new TextDecoder();
+    const locals = new Set();
     for (let k = 0; k < count; ++k) {
       if (at + 46 > bytes.length || data.getUint32(at, true) !== 0x02014b50) throw new Error("damaged zip file");
       const method = data.getUint16(at + 10, true);
       const packed = data.getUint32(at + 20, true);
+      const size = data.getUint32(at + 24, true);
       const nameLength = data.getUint16(at + 28, true);
       const extra = data.getUint16(at + 30, true);
       const comment = data.getUint16(at + 32, true);
@@ -176,20 +220,19 @@ const Page = (() => {
       const name = names.decode(bytes.subarray(at + 46, at + 46 + nameLength));
       at += 46 + nameLength + extra + comment;
       if (name.endsWith("/")) continue;
+      if (locals.has(local)) throw new Error(`damaged zip file: ${name} shares its data with another entry`);
+      locals.add(local);
       if (local + 30 > bytes.length || data.getUint32(local, true) !== 0x04034b50) throw new Error("damaged zip file");
       const start = local + 30 + data.getUint16(local + 26, true) + data.getUint16(local + 28, true);
       if (start + packed > bytes.length) throw new Error("damaged zip file");
-      const raw = bytes.subarray(start, start + packed);
-      let content;
-      if (method === 0) {
-        content = raw.slice();
-      } else if (method === 8) {
-        const stream = new Blob([raw]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-        content = new Uint8Array(await new Response(stream).arrayBuffer());
-      } else {
-        throw new Error(`zip entry ${name} uses a method this page cannot read`);
-      }
-      entries.push({ path: name, bytes: content });
+      if (method !== 0 && method !== 8) throw new Error(`zip entry ${name} uses a method this page cannot read`);
+      if (method === 0 && packed !== size) throw new Error(`damaged zip file: ${name} holds other than it declares`);
+      budget.take(name, size);
+      records.push({ name, method, size, raw: bytes.subarray(start, start + packed) });
+    }
+    const entries = [];
+    for (const { name, method, size, raw } of records) {
+      entries.push({ path: name, bytes: method === 0 ? raw.slice() : await inflate(raw, size, name) });
     }
     return entries;
   }
@@ -224,12 +267,15 @@ const Page = (() => {
   }
 
   // Picked or dropped files as {path, bytes}, every zip among them opened.
-  async function fileContents(files) {
+  // Sizes are checked before anything is read.
+  async function fileContents(engine, files) {
+    const budget = readBudget(engine);
+    for (const { path, file } of files) budget.take(path, file.size);
     const out = [];
     for (const { path, file } of files) {
       const buffer = await file.arrayBuffer();
       if (/\.zip$/i.test(path)) {
-        for (const entry of await readZip(buffer)) out.push(entry);
+        for (const entry of await readZip(buffer, budget)) out.push(entry);
       } else {
         out.push({ path, bytes: new Uint8Array(buffer) });
       }
@@ -238,9 +284,14 @@ const Page = (() => {
   }
 
   // Files picked through the given file inputs or dropped anywhere on the
-  // page go to open(files); what fails shows in the error line.
-  function acceptFiles(inputIds, open) {
-    const opened = (files) => Promise.resolve(files).then(open).catch((e) => showError(e.message));
+  // page are read and go to open(contents); what fails shows in the error
+  // line.
+  function acceptFiles(engine, inputIds, open) {
+    const opened = (files) =>
+      Promise.resolve(files)
+        .then((list) => fileContents(engine, list))
+        .then(open)
+        .catch((e) => showError(e.message));
     for (const id of inputIds) {
       const input = document.getElementById(id);
       input.addEventListener("change", () => {
@@ -268,6 +319,6 @@ const Page = (() => {
 
   return {
     showError, clearError, startEngine, settings, intSetting, parseSize, setAddress, present, pending,
-    saveButtons, writeFiles, fileContents, acceptFiles, fetchBytes,
+    saveButtons, writeFiles, acceptFiles, fetchBytes,
   };
 })();

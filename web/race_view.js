@@ -193,8 +193,8 @@
     view.ready = true;
   }
 
-  async function openFiles(files) {
-    loadRace(await Page.fileContents(files));
+  function openFiles(contents) {
+    loadRace(contents);
     Page.clearError();
     view.follow = Math.min(view.follow, view.players);
     view.followed = Math.max(1, Math.min(view.followed, view.players));
@@ -256,7 +256,7 @@
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("play").addEventListener("click", () => onKey({ key: " ", preventDefault() {} }));
   Page.saveButtons(engine, canvas, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
-  Page.acceptFiles(["pick-folder", "pick-zip"], openFiles);
+  Page.acceptFiles(engine, ["pick-folder", "pick-zip"], openFiles);
   window.raceView = { benchmark };
   canvas.focus();
   requestAnimationFrame(tick);

@@ -74,6 +74,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* web_message() { return g_message.c_str(); }
 
+// The most the page reads of one file it is given: what the engine's
+// largest reader, the material table's, takes of one.
+EMSCRIPTEN_KEEPALIVE double web_file_limit() { return static_cast<double>(kMaterialReadLimit); }
+
 // polysnap's whole render job on an archive in the file system, with
 // "defmat.txt" from the current directory.
 EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int width, int height) {

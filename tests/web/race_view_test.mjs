@@ -6,7 +6,7 @@ import {
   canvasPixels, comparePixels, errorText, expect, openView, readTga, runCases, runNative, scratchDir, sourceDir,
   startBrowser, startServer,
 } from "./harness.mjs";
-import { zipBytes } from "./fixtures.mjs";
+import { centralRecord, zipBytes } from "./fixtures.mjs";
 
 const [binDir, screenshots] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = scratchDir();
@@ -187,14 +187,32 @@ const ok = await runCases([
     await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     const text = await errorText(page);
     expect(/no track/.test(text), `error line "${text}"`);
-    // Cut short or with its directory pointing past the end: refused in words.
+    // Cut short, with its directory pointing past the end, or lying about
+    // sizes: refused in words, before a hostile one is inflated.
     const bytes = fs.readFileSync(full);
+    const hostile = (entries, patch) => {
+      const zip = zipBytes(entries);
+      patch(zip);
+      return zip;
+    };
+    const zeros = [{ path: "r/a.trk", bytes: Buffer.alloc(100000) }, { path: "r/b.trk", bytes: Buffer.alloc(10) }];
+    const kMiB = 1 << 20;
+    const declare = (sizes) => (zip) => sizes.forEach((size, k) => zip.writeUInt32LE(size, centralRecord(zip, k) + 24));
     for (const [name, cut, want] of [
       ["start.zip", bytes.subarray(0, 10), /not a zip file/],
       ["half.zip", bytes.subarray(0, bytes.length >> 1), /not a zip file/],
       ["hollow.zip", Buffer.concat([bytes.subarray(0, 100), bytes.subarray(bytes.length - 22)]), /damaged zip file/],
+      ["swells.zip", hostile(zeros, declare([1000])), /damaged zip file: r\/a\.trk holds more than it declares/],
+      ["shares.zip", hostile(zeros, (zip) => zip.writeUInt32LE(0, centralRecord(zip, 1) + 42)),
+        /damaged zip file: r\/b\.trk shares its data/],
+      ["vast.zip", hostile(zeros, declare([64 * kMiB + 1])), /r\/a\.trk is larger than 64 MiB/],
+      ["many.zip", hostile([...Array(5)].map((_, k) => ({ path: `r/${k}`, bytes: Buffer.alloc(1) })),
+        declare(Array(5).fill(60 * kMiB))), /more than 256 MiB in all/],
+      // Sparse: refused by its size, never read.
+      ["huge.zip", null, /huge\.zip is larger than 64 MiB/],
     ]) {
-      fs.writeFileSync(path.join(work, name), cut);
+      fs.writeFileSync(path.join(work, name), cut ?? "");
+      if (!cut) fs.truncateSync(path.join(work, name), 5 * 2 ** 30);
       await page.evaluate(() => (document.getElementById("error").hidden = true));
       await (await page.$("#pick-zip")).uploadFile(path.join(work, name));
       await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
