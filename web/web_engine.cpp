@@ -28,6 +28,7 @@
 #include "scene/shape_loader.h"
 #include "track/race.h"
 #include "track/race_scene.h"
+#include "view/replay_panel.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ constexpr size_t kLargestArchive = size_t{64} << 20;
 const bool g_umask_set = (::umask(022), true);
 
 std::string g_message;
-ReplayClock g_clock{0, 0.0, 1.0, false};
+// The race view: what it shows and its replay clock, kept here as polyview
+// keeps them, so the page holds no copy.
+Viewer g_viewer{RaceOptions{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
 std::vector<uint8_t> g_rgba;
 Image* g_car_image = nullptr;
 int g_paint_jobs = 0;
@@ -61,6 +64,19 @@ int guarded(F&& body) {
     return fail("out of memory");
   }
 }
+
+// The page's names of the keys every viewer shares (KeyboardEvent.key).
+struct NamedKey {
+  const char* name;
+  Key key;
+};
+constexpr NamedKey kKeyNames[] = {
+    {" ", Key::kSpace}, {"ArrowLeft", Key::kLeft}, {"ArrowRight", Key::kRight}, {"PageUp", Key::kPageUp},
+    {"PageDown", Key::kPageDown}, {"Home", Key::kHome}, {"End", Key::kEnd}, {"+", Key::kPlus}, {"=", Key::kPlus},
+    {"-", Key::kMinus}, {"Tab", Key::kTab}, {"F1", Key::kF1}, {"F3", Key::kF3}, {"F5", Key::kF5},
+    {"w", Key::kW}, {"W", Key::kW}, {"a", Key::kA}, {"A", Key::kA}, {"s", Key::kS}, {"S", Key::kS},
+    {"d", Key::kD}, {"D", Key::kD}, {"q", Key::kQ}, {"Q", Key::kQ}, {"e", Key::kE}, {"E", Key::kE},
+};
 
 void drop_car_image() {
   if (target_image == g_car_image) target_image = nullptr;
@@ -137,6 +153,9 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     if (!scene.missing_car_shapes.empty()) return fail("car shape did not load: " + scene.missing_car_shapes.front());
     if (player_count < 1) return fail("the race has no players (.rpl files)");
     load_materials();
+    // Another race keeps the view, within its players.
+    if (g_viewer.view.follow > player_count) g_viewer.view.follow = player_count;
+    if (followed_player > player_count) followed_player = player_count;
     return 0;
   });
 }
@@ -157,47 +176,81 @@ EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
       return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
     }
     target_image = display_page();
+    g_viewer.redraw = true;
     return 0;
   });
 }
 
-// One viewer iteration, as polyview draws it: the cars at `frame`, the
-// camera (following player `follow` in view 1 or 3, or free when follow is
-// 0), the scene, and the panel reading the mouse. Returns the frame shown,
-// which differs from `frame` when the panel seeks; -1 on failure.
-EMSCRIPTEN_KEEPALIVE int web_race_draw(int frame, int follow, int view, double x, double y, double z, double yaw,
-                                       double pitch, int panel, int mouse_x, int mouse_y, int buttons) {
+// What the race view shows from the start: following player `follow` (0:
+// the free camera, given by x to pitch when `camera` is 1) in view 1 or 3,
+// with the panel or not.
+EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int camera, double x, double y, double z, double yaw,
+                                        double pitch, int panel) {
+  return guarded([&] {
+    if (follow > player_count) {
+      return fail("no player " + std::to_string(follow) + " (the race has " + std::to_string(player_count) + ")");
+    }
+    RaceOptions& options = g_viewer.view;
+    options.follow = static_cast<int16_t>(follow);
+    options.view = static_cast<int8_t>(view);
+    options.free_camera.reset();
+    if (camera != 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
+    options.panel = panel != 0;
+    set_panel_view(options);
+    g_viewer.redraw = true;
+    return 0;
+  });
+}
+
+// One viewer iteration, as polyview's: when a picture is owed or the clock
+// has moved on, the cars at the frame, the camera, the scene and the panel
+// reading the mouse. Returns the frame drawn, -1 when nothing was, -2 on
+// failure.
+EMSCRIPTEN_KEEPALIVE int web_race_step(double now, int mouse_x, int mouse_y, int buttons) {
   int shown = -1;
   const int status = guarded([&] {
     if (display_page() == nullptr) return fail("no race view open");
-    RaceOptions options;
-    options.follow = static_cast<int16_t>(follow);
-    options.view = static_cast<int8_t>(view);
-    if (follow == 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
-    options.panel = panel != 0;
-    set_panel_view(options);
     target_image = display_page();
     set_mouse_state(MouseState{mouse_x, mouse_y, buttons});
-    shown = draw_view(frame, options);
-    set_mouse_state(kNoMouse);
+    if (viewer_draw(&g_viewer, now)) shown = g_viewer.shown_frame;
     return 0;
   });
-  return status == 0 ? shown : -1;
+  return status == 0 ? shown : -2;
 }
 
+// A key by the page's name for it: 1 when it is one of polyview's, which
+// then owes a picture.
+EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int shift, double now) {
+  for (const NamedKey& k : kKeyNames) {
+    if (std::strcmp(name, k.name) == 0) return viewer_key(&g_viewer, k.key, shift != 0, 0, now) ? 1 : 0;
+  }
+  if (name[0] >= '1' && name[0] <= '9' && name[1] == '\0') {
+    return viewer_key(&g_viewer, Key::kDigit, shift != 0, static_cast<int8_t>(name[0] - '0'), now) ? 1 : 0;
+  }
+  return 0;
+}
+
+// A right-button drag by (dx, dy) page pixels; 1 when it owes a picture.
+EMSCRIPTEN_KEEPALIVE int web_turn(int dx, int dy) {
+  viewer_turn(&g_viewer, dx, dy);
+  return g_viewer.redraw ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_view_redraw() { g_viewer.redraw = true; }
+// The player followed (0 in the free view) and the following view, 1 or 3.
+EMSCRIPTEN_KEEPALIVE int web_view_follow() { return g_viewer.view.follow; }
+EMSCRIPTEN_KEEPALIVE int web_view_look() { return g_viewer.view.view; }
+
 // The race view's replay clock, polyview's, on the page's clock in seconds.
-EMSCRIPTEN_KEEPALIVE int web_clock_frame(double now) { return clock_frame(&g_clock, now, replay_last_frame); }
-EMSCRIPTEN_KEEPALIVE void web_clock_seek(int frame, double now) { clock_seek(&g_clock, frame, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_seek(int frame, double now) {
+  clock_seek(&g_viewer.clock, frame, now, replay_last_frame);
+}
 EMSCRIPTEN_KEEPALIVE void web_clock_restart(int frame, int paused, double now) {
-  g_clock.paused = paused != 0;
-  clock_seek(&g_clock, frame, now, replay_last_frame);
+  g_viewer.clock.paused = paused != 0;
+  clock_seek(&g_viewer.clock, frame, now, replay_last_frame);
 }
-EMSCRIPTEN_KEEPALIVE void web_clock_toggle(double now) { clock_toggle(&g_clock, now, replay_last_frame); }
-EMSCRIPTEN_KEEPALIVE void web_clock_scale_speed(double factor, double now) {
-  clock_scale_speed(&g_clock, factor, now, replay_last_frame);
-}
-EMSCRIPTEN_KEEPALIVE int web_clock_paused() { return g_clock.paused ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE double web_clock_speed() { return g_clock.speed; }
+EMSCRIPTEN_KEEPALIVE int web_clock_paused() { return g_viewer.clock.paused ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double web_clock_speed() { return g_viewer.clock.speed; }
 
 // The camera of the last picture: x, y, z, yaw, pitch.
 EMSCRIPTEN_KEEPALIVE double web_camera_field(int i) {

@@ -116,6 +116,39 @@ const ok = await runCases([
     await page.close();
   }],
 
+  ["W, A and D move the free camera as polyview does, with the native build's sin and cos", async () => {
+    // The C library's sin and cos of this yaw. fdlibm's (Node's Math.sin,
+    // some browsers') miss them by the last bit, so a page moving the camera
+    // itself could drift from polyview there.
+    const yaw = -0.772;
+    const [sin, cos] = [-0.6975696667393515, 0.7165169642410082];
+    const start = [0, 0, 4.5, yaw, -0.35];
+    const keys = { w: [0.25, 0], a: [0, -0.25], d: [0, 0.25] };
+    const presses = ["w", "w", "a", "d", "d", "d"];
+    // polyview's step, forward and right along the yaw.
+    const move = (c, s, k, [forward, right]) =>
+      [c[0] + (forward * -s + right * k), c[1] + (forward * k + right * s), c[2], c[3], c[4]];
+    let want = start;
+    let browserMath = start;
+    for (const key of presses) {
+      want = move(want, sin, cos, keys[key]);
+      browserMath = move(browserMath, Math.sin(yaw), Math.cos(yaw), keys[key]);
+    }
+    expect(want.some((v, i) => v !== browserMath[i]), "Node's Math.sin and Math.cos agree at this yaw: the case shows nothing");
+    const page = await openView(browser, `${server.url}race.html?frame=30&camera=${start.join(",")}&paused=1`);
+    await page.focus("#view");
+    let draws = 0;
+    for (const key of presses) {
+      draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
+      await page.keyboard.press(key);
+      await page.waitForFunction((d) => Number(document.getElementById("view").dataset.draws) > d, {}, draws);
+    }
+    const shown = await page.evaluate(() => window.raceView.camera());
+    expect(shown.every((v, i) => v === want[i]), `camera ${shown}, want ${want}`);
+    await same(page, ["--frame", "30", "--camera", want.join(",")], draws);
+    await page.close();
+  }],
+
   ["every example frame, and random free cameras, look the same as in the native build", async () => {
     runNative(path.join(binDir, "polyscene"),
       ["--frames", `0:${lastFrame}`, "--follow", "1", "--size", "160x120", "-o", "all.tga", "race1", ...libraries], raceDir);
