@@ -6,16 +6,11 @@
 (async () => {
   const canvas = document.getElementById("view");
   const status = document.getElementById("status");
-  const kLeftButton = 1;
-  const kRightButton = 2;
-
   let engine;
   const view = {
     size: { width: 640, height: 480 },
     frame: 0,
     lastFrame: 0,
-    mouse: { x: -1, y: -1, buttons: 0 },
-    latched: false, // a press not yet seen by the panel
     ready: false, // a race is loaded and its page open
   };
 
@@ -27,14 +22,9 @@
     status.textContent = `${engine.clockPaused() ? "paused" : "playing"} at ${engine.clockSpeed()}x, ${mode}`;
   }
 
-  // One viewer iteration: a picture when one is owed or the clock moved on,
-  // with the mouse (a latched press counts as held for this one call).
+  // One viewer iteration: a picture when one is owed or the clock moved on.
   function step(now) {
-    const buttons = view.mouse.buttons | (view.latched ? kLeftButton : 0);
-    // The panel reads the mouse on every call, so a held button drags.
-    if (view.latched || view.mouse.buttons === kLeftButton) engine.viewRedraw();
-    view.latched = false;
-    const shown = engine.raceStep(now, view.mouse.x, view.mouse.y, buttons);
+    const shown = engine.raceStep(now);
     if (shown === -2) throw new Error(engine.message());
     if (shown < 0) return;
     view.frame = shown;
@@ -66,24 +56,25 @@
     };
   }
 
+  // The pointer goes to the engine, which latches presses as polyview does;
+  // a right-button drag turns the free camera.
   let turnFrom = null;
   function onMouse(event) {
     const at = pagePosition(event);
-    view.mouse = { x: at.x, y: at.y, buttons: event.buttons & 7 };
+    let owed = engine.pointerMoved(at.x, at.y);
     if (event.type === "mousedown") {
       canvas.focus();
       event.preventDefault();
-      if (event.button === 0) {
-        view.latched = true;
-        Page.pending(canvas);
-      }
+      owed = engine.pointerButton(event.button, 1);
       if (event.button === 2) turnFrom = at;
-    }
-    if (event.type === "mouseup" && event.button === 2) turnFrom = null;
-    if (event.type === "mousemove" && turnFrom && event.buttons & kRightButton) {
-      if (engine.turn(at.x - turnFrom.x, at.y - turnFrom.y)) Page.pending(canvas);
+    } else if (event.type === "mouseup") {
+      owed = engine.pointerButton(event.button, 0);
+      if (event.button === 2) turnFrom = null;
+    } else if (turnFrom) {
+      owed = engine.turn(at.x - turnFrom.x, at.y - turnFrom.y);
       turnFrom = at;
     }
+    if (owed) Page.pending(canvas);
   }
 
   // Files of a race: the race directory is the folder of the replay files
@@ -175,8 +166,10 @@
   }
 
   canvas.addEventListener("keydown", onKey);
-  for (const type of ["mousedown", "mouseup", "mousemove"]) canvas.addEventListener(type, onMouse);
-  canvas.addEventListener("mouseleave", () => (view.mouse = { x: -1, y: -1, buttons: 0 }));
+  // A button let go off the canvas is still let go.
+  for (const type of ["mousedown", "mousemove"]) canvas.addEventListener(type, onMouse);
+  window.addEventListener("mouseup", onMouse);
+  canvas.addEventListener("mouseleave", () => engine.pointerMoved(-1, -1));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("play").addEventListener("click", () => onKey({ key: " ", shiftKey: false, preventDefault() {} }));
   Page.saveButtons(engine, canvas, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);

@@ -43,6 +43,11 @@ std::string g_message;
 // The race view: what it shows and its replay clock, kept here as polyview
 // keeps them, so the page holds no copy.
 Viewer g_viewer{RaceOptions{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
+// The pointer events since the last viewer iteration: one batch, as the
+// window's between two waits. Without events no batch ends, as no wait
+// returns one.
+PointerBatch g_pointer;
+bool g_pointer_events = false;
 std::vector<uint8_t> g_rgba;
 Image* g_car_image = nullptr;
 int g_paint_jobs = 0;
@@ -77,6 +82,15 @@ constexpr NamedKey kKeyNames[] = {
     {"w", Key::kW}, {"W", Key::kW}, {"a", Key::kA}, {"A", Key::kA}, {"s", Key::kS}, {"S", Key::kS},
     {"d", Key::kD}, {"D", Key::kD}, {"q", Key::kQ}, {"Q", Key::kQ}, {"e", Key::kE}, {"E", Key::kE},
 };
+
+// After a pointer event: the buttons the batch gives so far decide, as
+// polyview's do at the end of its batch.
+int pointer_owes_picture() {
+  g_pointer_events = true;
+  PointerBatch so_far = g_pointer;
+  viewer_pointer(&g_viewer, end_pointer_batch(&so_far).buttons);
+  return g_viewer.redraw ? 1 : 0;
+}
 
 void drop_car_image() {
   if (target_image == g_car_image) target_image = nullptr;
@@ -202,16 +216,17 @@ EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int camera, double
   });
 }
 
-// One viewer iteration, as polyview's: when a picture is owed or the clock
-// has moved on, the cars at the frame, the camera, the scene and the panel
-// reading the mouse. Returns the frame drawn, -1 when nothing was, -2 on
-// failure.
-EMSCRIPTEN_KEEPALIVE int web_race_step(double now, int mouse_x, int mouse_y, int buttons) {
+// One viewer iteration, as polyview's: the pointer batch ends, and when a
+// picture is owed or the clock has moved on, the cars at the frame, the
+// camera, the scene and the panel reading the batch's mouse. Returns the
+// frame drawn, -1 when nothing was, -2 on failure.
+EMSCRIPTEN_KEEPALIVE int web_race_step(double now) {
   int shown = -1;
   const int status = guarded([&] {
     if (display_page() == nullptr) return fail("no race view open");
     target_image = display_page();
-    set_mouse_state(MouseState{mouse_x, mouse_y, buttons});
+    if (g_pointer_events) set_mouse_state(end_pointer_batch(&g_pointer));
+    g_pointer_events = false;
     if (viewer_draw(&g_viewer, now)) shown = g_viewer.shown_frame;
     return 0;
   });
@@ -234,6 +249,22 @@ EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int shift, double now) {
 EMSCRIPTEN_KEEPALIVE int web_turn(int dx, int dy) {
   viewer_turn(&g_viewer, dx, dy);
   return g_viewer.redraw ? 1 : 0;
+}
+
+// The pointer over the canvas in display-page pixels ((-1, -1) once it has
+// left), and a button by the page's number for it (0 left, 1 middle, 2
+// right) going down or up. Each returns 1 when a picture is owed: the panel
+// will read the left button alone.
+EMSCRIPTEN_KEEPALIVE int web_pointer_moved(int x, int y) {
+  pointer_moved(&g_pointer, x, y);
+  return pointer_owes_picture();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_pointer_button(int button, int down) {
+  constexpr int32_t kBits[] = {kLeftButton, kMiddleButton, kRightButton};
+  if (button < 0 || button > 2) return 0;
+  pointer_button(&g_pointer, kBits[button], down != 0);
+  return pointer_owes_picture();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_view_redraw() { g_viewer.redraw = true; }

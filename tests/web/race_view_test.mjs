@@ -68,6 +68,22 @@ const ok = await runCases([
     const page = await openView(browser, `${server.url}race.html?frame=30&follow=1&paused=1`);
     const before = await canvasPixels(page);
     const box = await (await page.$("#view")).boundingBox();
+    // A left press with a right click in the same frame reads as both
+    // buttons, as in polyview: no seek.
+    const mouse = (events) => page.evaluate((list) => {
+      const c = document.getElementById("view");
+      const b = c.getBoundingClientRect();
+      for (const [type, button, buttons] of list) {
+        c.dispatchEvent(new MouseEvent(type, { clientX: b.left + 200.5, clientY: b.top + 24.5, button, buttons, bubbles: true }));
+      }
+    }, events);
+    await mouse([["mousedown", 0, 1], ["mousedown", 2, 3], ["mouseup", 2, 1]]);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await mouse([["mouseup", 0, 0]]);
+    const held = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    await page.keyboard.press("ArrowRight");
+    await same(page, ["--frame", "31", "--follow", "1"], held);
+    expect(seekFrame(200, 640, lastFrame) !== 31, "x 200 seeks to 31: the case shows nothing");
     for (const x of [100, 371, 24, 616]) {
       const want = seekFrame(x, 640, lastFrame);
       const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
