@@ -101,7 +101,6 @@
   function openFiles(contents) {
     const materials = contents.find((f) => baseName(f.path).toLowerCase() === "defmat.txt");
     const archive = contents.find((f) => f !== materials);
-    if (!archive && !materials) throw new Error("nothing to open");
     attempt(() => {
       if (archive) state.archive = { name: baseName(archive.path), bytes: archive.bytes };
       if (materials) state.materials = materials.bytes;
@@ -156,7 +155,7 @@
     attempt(() => {});
   });
   Page.saveButtons(engine, canvas, pictureName);
-  Page.acceptFiles(engine, ["pick"], openFiles);
+  Page.acceptFiles(engine, canvas, ["pick"], openFiles);
 
   let dragX = null;
   canvas.addEventListener("pointerdown", (event) => {

@@ -290,13 +290,31 @@ const Page = (() => {
 
   // Files picked through the given file inputs or dropped anywhere on the
   // page are read and go to open(contents); what fails shows in the error
-  // line.
-  function acceptFiles(engine, inputIds, open) {
-    const opened = (files) =>
-      Promise.resolve(files)
-        .then((list) => fileContents(engine, list))
-        .then(open)
-        .catch((e) => showError(e.message));
+  // line. The canvas owes a new picture from the moment they come, unless
+  // reading them fails: the engine has not been touched, so the picture
+  // shown is still the one named.
+  function acceptFiles(engine, canvas, inputIds, open) {
+    const opened = async (files) => {
+      const frame = canvas.dataset.frame;
+      const draws = canvas.dataset.draws;
+      pending(canvas);
+      let contents;
+      try {
+        contents = await fileContents(engine, await files);
+        if (contents.length === 0) throw new Error("nothing to open");
+      } catch (e) {
+        if (frame !== undefined && canvas.dataset.frame === undefined && canvas.dataset.draws === draws) {
+          canvas.dataset.frame = frame;
+        }
+        showError(e.message);
+        return;
+      }
+      try {
+        await open(contents);
+      } catch (e) {
+        showError(e.message);
+      }
+    };
     for (const id of inputIds) {
       const input = document.getElementById(id);
       input.addEventListener("change", () => {

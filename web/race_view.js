@@ -105,9 +105,14 @@
   }
 
   function openFiles(contents) {
-    loadRace(contents);
-    Page.clearError();
-    engine.clockSeek(0, seconds());
+    try {
+      loadRace(contents);
+      Page.clearError();
+      engine.clockSeek(0, seconds());
+    } finally {
+      // Refused before it reached the engine, the race shown goes on.
+      if (view.ready) engine.viewRedraw();
+    }
   }
 
   // Draws n frames back to back, presented as always, and returns the
@@ -173,7 +178,7 @@
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("play").addEventListener("click", () => onKey({ key: " ", shiftKey: false, preventDefault() {} }));
   Page.saveButtons(engine, canvas, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
-  Page.acceptFiles(engine, ["pick-folder", "pick-zip"], openFiles);
+  Page.acceptFiles(engine, canvas, ["pick-folder", "pick-zip"], openFiles);
   // The camera of the picture shown: x, y, z, yaw, pitch.
   const camera = () => [0, 1, 2, 3, 4].map((i) => engine.cameraField(i));
   window.raceView = { benchmark, camera };

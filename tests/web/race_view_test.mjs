@@ -232,6 +232,14 @@ const ok = await runCases([
     await (await page.$("#pick-zip")).uploadFile(full);
     await same(page, ["--frame", "0", "--follow", "2"], draws);
     expect(await errorText(page) === "", `error line: ${await errorText(page)}`);
+    // Refused before the engine is touched: the race shown plays on, drawn again.
+    const notes = path.join(work, "notes.zip");
+    fs.writeFileSync(notes, zipBytes([{ path: "notes.txt", bytes: Buffer.from("no race\n") }]));
+    const shown = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    await (await page.$("#pick-zip")).uploadFile(notes);
+    await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+    expect(/no race here/.test(await errorText(page)), `error line "${await errorText(page)}"`);
+    await same(page, ["--frame", "0", "--follow", "2"], shown);
     await (await page.$("#pick-zip")).uploadFile(noTrack);
     await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     const text = await errorText(page);
