@@ -40,10 +40,7 @@
         button.type = "button";
         button.textContent = String(p);
         button.title = "Paint job " + p;
-        button.addEventListener("click", () => {
-          state.paint = p;
-          draw(true);
-        });
+        button.addEventListener("click", () => attempt(() => (state.paint = p)));
         paintJobs.appendChild(button);
       }
     }

@@ -143,6 +143,11 @@ const ok = await runCases([
       expect(want.test(text), `${path.basename(file)}: error line "${text}"`);
       const back = await canvasPixels(page, before);
       expect(comparePixels(back, reference, false) === "", "the shipped car did not come back");
+      // A paint job then drawn clears the message.
+      await page.click("#paint-jobs button:nth-child(3)");
+      const painted = await canvasPixels(page, back.draws);
+      expect(comparePixels(painted, polysnapPicture("car.3sh", 3, 320, 200), false) === "", "paint job 3 not shown");
+      expect(await errorText(page) === "", `error line after paint job 3: "${await errorText(page)}"`);
       await page.close();
     }
     for (const [query, want] of [["size=32767x32767", /cannot create a 32767 x 32767 picture \(out of memory\)/],
