@@ -20,7 +20,6 @@
 #include "geometry/frame.h"
 #include "image/tga.h"
 #include "platform/files.h"
-#include "platform/input_file.h"
 #include "platform/mouse.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
@@ -31,9 +30,6 @@
 #include "view/replay_panel.h"
 
 namespace {
-
-// Enough of an archive to find its car's paint jobs: a page reads no more.
-constexpr size_t kLargestArchive = size_t{64} << 20;
 
 // The module's file system starts with a umask of 0777, which would make
 // every picture the writer saves unreadable, even to the page.
@@ -114,9 +110,7 @@ EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int 
   return guarded([&] {
     drop_car_image();
     close_display();
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(archive, bytes, kLargestArchive)) return fail("cannot read the car file");
-    g_paint_jobs = car_paint_job_count(bytes);
+    g_paint_jobs = car_paint_job_count(std::string(archive));
     render_width = static_cast<int16_t>(width);
     render_height = static_cast<int16_t>(height);
     open_standard_display();
