@@ -86,7 +86,8 @@
       Page.clearError();
     } catch (e) {
       Page.showError(e.message);
-      Object.assign(state, saved);
+      // The car's folder may hold the files that failed: written again.
+      Object.assign(state, saved, { folder: null });
       try {
         if (state.archive) draw(true);
       } catch (_) {

@@ -136,11 +136,23 @@ const Page = (() => {
     });
   }
 
-  // Writes {path, bytes} entries under a fresh folder of the engine's file
-  // system and returns that folder.
-  let folders = 0;
-  function writeFiles(engine, entries, prefix) {
-    const root = `/${prefix}${++folders}`;
+  function removeTree(FS, dir) {
+    for (const name of FS.readdir(dir)) {
+      if (name === "." || name === "..") continue;
+      const path = dir + "/" + name;
+      if (FS.isDir(FS.lstat(path).mode)) removeTree(FS, path);
+      else FS.unlink(path);
+    }
+    FS.rmdir(dir);
+  }
+
+  // Writes {path, bytes} entries into the view's one folder of the engine's
+  // file system, emptied first so that no earlier files stay in memory or
+  // mix with these, and returns that folder.
+  function writeFiles(engine, entries, name) {
+    const root = "/" + name;
+    engine.FS.chdir("/");
+    if (engine.FS.analyzePath(root).exists) removeTree(engine.FS, root);
     engine.FS.mkdir(root);
     for (const { path, bytes } of entries) {
       const parts = path.split("/").filter((p) => p !== "" && p !== "." && p !== "..");
