@@ -156,11 +156,6 @@
     if (engine.viewStart(follow, lookFrom, camera ? 1 : 0, ...(camera || [0, 0, 0, 0, 0]), panel ? 1 : 0) !== 0) {
       throw new Error(engine.message());
     }
-    if (follow === 0 && camera === null) {
-      // The default camera, for the keys to move from.
-      step(seconds());
-      engine.key("F5", 0, seconds());
-    }
     engine.clockRestart(frame, paused ? 1 : 0, seconds());
     Page.pending(canvas);
   } catch (e) {

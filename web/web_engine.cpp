@@ -190,9 +190,9 @@ EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
 }
 
 // What the race view shows from the start: following player `follow` (0:
-// the free camera, given by x to pitch when `camera` is 1) in view 1 or 3,
-// with the panel or not.
-EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int camera, double x, double y, double z, double yaw,
+// the free camera, given by x to pitch when `given` is 1, else polyscene's
+// default one) in view 1 or 3, with the panel or not.
+EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int given, double x, double y, double z, double yaw,
                                         double pitch, int panel) {
   return guarded([&] {
     if (follow > player_count) {
@@ -202,7 +202,12 @@ EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int camera, double
     options.follow = static_cast<int16_t>(follow);
     options.view = static_cast<int8_t>(view);
     options.free_camera.reset();
-    if (camera != 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
+    if (given != 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
+    if (follow == 0 && given == 0) {
+      // The default free camera, for the keys to move from.
+      place_race_camera(options);
+      options.free_camera = SceneCamera{camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    }
     options.panel = panel != 0;
     set_panel_view(options);
     g_viewer.redraw = true;

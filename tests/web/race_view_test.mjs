@@ -49,10 +49,12 @@ const ok = await runCases([
       ["frame=30&follow=1&paused=1", ["--frame", "30", "--follow", "1"]],
       ["frame=60&follow=2&view=3&size=320x240&paused=1", ["--frame", "60", "--follow", "2", "--view", "3", "--size", "320x240"]],
       ["frame=12&camera=7,1,4.5,-0.75,-0.35&panel=0&paused=1", ["--frame", "12", "--camera", "7,1,4.5,-0.75,-0.35", "--no-panel"]],
+      ["frame=5&follow=0&paused=1", ["--frame", "5"]],
     ]) {
       const page = await openView(browser, `${server.url}race.html?${query}`);
       const shown = await same(page, options);
       expect(shown.frame === Number(options[1]), `${query}: data-frame ${shown.frame}`);
+      expect(shown.draws === 1, `${query}: ${shown.draws} pictures drawn to show one`);
       await page.close();
     }
     if (screenshots) {
