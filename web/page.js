@@ -37,7 +37,7 @@ const Page = (() => {
       carTurn: c("web_car_turn", "number", ["number", "number"]),
       raceLoad: c("web_race_load", "number", ["string", "string"]),
       raceLastFrame: c("web_race_last_frame", "number", []),
-      racePlayers: c("web_race_players", "number", []),
+      maxPlayers: c("web_max_players", "number", []),
       raceOpen: c("web_race_open", "number", ["number", "number"]),
       viewStart: c("web_view_start", "number", Array(9).fill("number")),
       raceStep: c("web_race_step", "number", ["number"]),

@@ -129,10 +129,11 @@
   }
 
   try {
+    engine = await Page.startEngine();
     const params = Page.settings();
     view.size = Page.parseSize(params.get("size") || "640x480");
     const frame = Page.intSetting(params, "frame", 0, 0, 2147483647);
-    const followed = Page.intSetting(params, "follow", 1, 0, 50) || 1;
+    const followed = Page.intSetting(params, "follow", 1, 0, engine.maxPlayers()) || 1;
     const lookFrom = Page.intSetting(params, "view", 1, 1, 3);
     if (lookFrom === 2) throw new Error("bad view in the address (want 1 or 3): 2");
     let follow = params.get("follow") === "0" ? 0 : followed;
@@ -140,13 +141,14 @@
     const panel = params.get("panel") !== "0";
     let camera = null;
     if (params.has("camera")) {
-      camera = params.get("camera").split(",").map(Number);
-      if (camera.length !== 5 || camera.some((x) => !Number.isFinite(x))) {
+      const fields = params.get("camera").split(",");
+      camera = fields.map(Number);
+      if (camera.length !== 5 || fields.includes("") || camera.some((x) => !Number.isFinite(x))) {
         throw new Error("bad camera in the address (want X,Y,Z,YAW,PITCH): " + params.get("camera"));
       }
+      if (follow !== 0 && params.has("follow")) throw new Error("camera and follow in the address exclude each other");
       follow = 0;
     }
-    engine = await Page.startEngine();
     const list = new TextDecoder().decode(await Page.fetchBytes("examples/race/files.txt"));
     const names = list.split("\n").filter(Boolean);
     const entries = await Promise.all(

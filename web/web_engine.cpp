@@ -169,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
 }
 
 EMSCRIPTEN_KEEPALIVE int web_race_last_frame() { return replay_last_frame; }
-EMSCRIPTEN_KEEPALIVE int web_race_players() { return player_count; }
+EMSCRIPTEN_KEEPALIVE int web_max_players() { return kMaxPlayers; }
 
 // The display page the race is drawn on, at the view's size.
 EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {

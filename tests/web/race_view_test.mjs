@@ -285,6 +285,17 @@ const ok = await runCases([
     const said = await errorText(huge);
     expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
     await huge.close();
+    // Addresses the commands' options would refuse.
+    for (const [query, want] of [
+      ["camera=1,,2,3,4", /bad camera/],
+      ["camera=7,1,4.5,-0.75,-0.35&follow=2", /camera and follow .* exclude each other/],
+      ["follow=51", /bad follow in the address \(want 0 to 50\)/],
+    ]) {
+      const bad = await openView(browser, `${server.url}race.html?${query}`);
+      const text = await errorText(bad);
+      expect(want.test(text), `${query}: error line "${text}"`);
+      await bad.close();
+    }
   }],
 ]);
 
