@@ -5,6 +5,9 @@
 
 #include "geometry/camera.h"
 #include "platform/mouse.h"
+#include "raster/display.h"
+#include "raster/surface.h"
+#include "scene/scene_store.h"
 #include "track/race.h"
 #include "view/replay_panel.h"
 
@@ -157,6 +160,19 @@ double clock_next_frame_in(const ReplayClock& clock, double now) {
   const double elapsed = now - clock.anchor_seconds;
   const double next = std::floor(elapsed * rate) + 1.0;
   return next / rate - elapsed;
+}
+
+bool open_view_page(int32_t width, int32_t height) {
+  close_display();
+  target_image = nullptr;
+  render_width = static_cast<int16_t>(width);
+  render_height = static_cast<int16_t>(height);
+  if (open_display(width, height, 32, 1, true) != 0 || display_page() == nullptr) {
+    close_display();
+    return false;
+  }
+  target_image = display_page();
+  return true;
 }
 
 bool viewer_draw(Viewer* v, double now) {

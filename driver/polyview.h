@@ -52,6 +52,11 @@ void clock_scale_speed(ReplayClock* clock, double factor, double now, int32_t la
 // Seconds until the next frame is due; negative while paused.
 double clock_next_frame_in(const ReplayClock& clock, double now);
 
+// Opens the display page a viewer draws on, at that size, as the render size
+// and the target. The page is made on first use, so one that does not fit
+// in memory fails here too; false then, with no page open.
+bool open_view_page(int32_t width, int32_t height);
+
 // What a viewer shows, window or not.
 struct Viewer {
   RaceOptions view;  // the camera shown: a free camera, or a player followed

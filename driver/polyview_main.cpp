@@ -27,16 +27,6 @@ double now_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool open_page(int32_t width, int32_t height) {
-  close_display();
-  target_image = nullptr;
-  render_width = static_cast<int16_t>(width);
-  render_height = static_cast<int16_t>(height);
-  if (open_display(width, height, 32, 1, true) != 0) return false;
-  target_image = display_page();
-  return true;
-}
-
 // The window's own keys; the rest are every viewer's.
 void key(Viewer* v, const WindowEvent& e, bool* quit) {
   switch (e.key) {
@@ -68,7 +58,7 @@ bool handle(Viewer* v, const WindowEvent& e, double now, bool* quit) {
       const int32_t w = e.width < 1 ? 1 : e.width > 32767 ? 32767 : e.width;
       const int32_t h = e.height < 1 ? 1 : e.height > 32767 ? 32767 : e.height;
       if (w != render_width || h != render_height) {
-        if (!open_page(w, h)) {
+        if (!open_view_page(w, h)) {
           std::fprintf(stderr, "polyview: cannot create a %d x %d page\n", w, h);
           return false;
         }
@@ -91,7 +81,7 @@ bool handle(Viewer* v, const WindowEvent& e, double now, bool* quit) {
 
 int run(const ViewRequest& request) {
   const RaceOptions& r = request.race;
-  if (!open_page(r.width, r.height)) {
+  if (!open_view_page(r.width, r.height)) {
     std::fprintf(stderr, "polyview: cannot create a %d x %d page\n", r.width, r.height);
     return 1;
   }

@@ -174,16 +174,9 @@ EMSCRIPTEN_KEEPALIVE int web_max_players() { return kMaxPlayers; }
 // The display page the race is drawn on, at the view's size.
 EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
   return guarded([&] {
-    close_display();
-    render_width = static_cast<int16_t>(width);
-    render_height = static_cast<int16_t>(height);
-    // The page itself is made on first use, so a size that does not fit in
-    // memory shows here.
-    if (open_display(width, height, 32, 1, true) != 0 || display_page() == nullptr) {
-      close_display();
+    if (!open_view_page(width, height)) {
       return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
     }
-    target_image = display_page();
     g_viewer.redraw = true;
     return 0;
   });
