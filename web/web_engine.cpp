@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,7 +28,6 @@
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 #include "track/race.h"
-#include "track/race_scene.h"
 #include "view/replay_panel.h"
 
 namespace {
@@ -86,6 +87,27 @@ int pointer_owes_picture() {
   PointerBatch so_far = g_pointer;
   viewer_pointer(&g_viewer, end_pointer_batch(&so_far).buttons);
   return g_viewer.redraw ? 1 : 0;
+}
+
+// The race commands' front end, as the page uses it: its problem lines
+// start with this name, which the page leaves out.
+constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, {}, true};
+
+// Loads the race as the race commands do; their first problem line is the
+// message, empty when there was none.
+std::string race_load_problem(const RaceOptions& race) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* lines = open_memstream(&text, &size);
+  if (lines == nullptr) throw std::bad_alloc();
+  const bool loaded = load_race_command_scene(kPageCommand, race, lines);
+  std::fclose(lines);
+  const std::string said(text != nullptr ? text : "", size);
+  std::free(text);
+  if (loaded) return "";
+  const size_t from = std::strlen(kPageCommand.program) + 2;
+  const size_t end = said.find('\n');
+  return from < said.size() ? said.substr(from, end == std::string::npos ? end : end - from) : "the race did not load";
 }
 
 void drop_car_image() {
@@ -156,9 +178,11 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     if (!directory_exists(directory)) return fail("no race directory");
     if (list_files(native_path(std::string(directory) + "/*.trk")).empty()) return fail("the race has no track (.trk) file");
     if (libraries.empty()) return fail("the race has no library archive (.lib)");
-    const RaceSceneLoad scene = load_race_scene(directory, libraries);
-    if (!scene.problem.empty()) return fail(scene.problem);
-    if (!scene.missing_car_shapes.empty()) return fail("car shape did not load: " + scene.missing_car_shapes.front());
+    RaceOptions race;
+    race.race_directory = directory;
+    race.libraries = libraries;
+    const std::string problem = race_load_problem(race);
+    if (!problem.empty()) return fail(problem);
     if (player_count < 1) return fail("the race has no players (.rpl files)");
     load_materials();
     // Another race keeps the view, within its players.

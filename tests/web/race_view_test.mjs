@@ -267,6 +267,10 @@ const ok = await runCases([
       ["vast.zip", hostile(zeros, declare([64 * kMiB + 1])), /r\/a\.trk is larger than 64 MiB/],
       ["many.zip", hostile([...Array(5)].map((_, k) => ({ path: `r/${k}`, bytes: Buffer.alloc(1) })),
         declare(Array(5).fill(60 * kMiB))), /more than 256 MiB in all/],
+      // A car code that names no shape, told as the commands tell it.
+      ["oddcar.zip", zipBytes(raceFiles(/^$/).map((f) =>
+        (f.path.endsWith("ALPHA.RPL") ? { ...f, bytes: Buffer.from("SL\x01A\0") } : f))),
+      /^car shape did not load: STSL\\x01A\.3SH$/],
       // Sparse: refused by its size, never read.
       ["huge.zip", null, /huge\.zip is larger than 64 MiB/],
     ]) {
