@@ -1,5 +1,6 @@
 // polyview: a race replay in a window. What needs no window lives here: the
-// arguments and the replay clock.
+// arguments, the replay clock, and the keys and camera moves every viewer
+// shares (the web page's too).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "driver/race_command.h"
+#include "platform/window/window.h"  // Key; nothing here opens a window
 #include "track/race.h"  // kReplayFramesPerSecond
 
 struct ViewRequest {
@@ -49,3 +51,30 @@ void clock_toggle(ReplayClock* clock, double now, int32_t last);
 void clock_scale_speed(ReplayClock* clock, double factor, double now, int32_t last);
 // Seconds until the next frame is due; negative while paused.
 double clock_next_frame_in(const ReplayClock& clock, double now);
+
+// Opens the display page a viewer draws on, at that size, as the render size
+// and the target. The page is made on first use, so one that does not fit
+// in memory fails here too; false then, with no page open.
+bool open_view_page(int32_t width, int32_t height);
+
+// What a viewer shows, window or not.
+struct Viewer {
+  RaceOptions view;  // the camera shown: a free camera, or a player followed
+  ReplayClock clock;
+  int32_t shown_frame;
+  bool redraw;  // a picture is owed though the frame did not change
+};
+
+// Draws the frame due at `now` on the target when it is not the one shown
+// or a picture is owed; true when it drew. A seek by the panel moves the
+// clock to the frame shown.
+bool viewer_draw(Viewer* v, double now);
+
+// The keys every viewer shares, all but F11, F12 and Escape; false for any
+// other. Each of them owes a picture.
+bool viewer_key(Viewer* v, Key key, bool shift, int8_t digit, double now);
+// A right-button drag: turns the free camera, and nothing while following.
+void viewer_turn(Viewer* v, int32_t dx, int32_t dy);
+// A pointer event, with the buttons the next panel call reads: the panel
+// seeks on every call while the left button alone is down.
+void viewer_pointer(Viewer* v, int32_t buttons);

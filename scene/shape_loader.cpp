@@ -222,20 +222,34 @@ int car_paint_job_count(std::span<const uint8_t> archive) {
   return read_u8(in);
 }
 
-LoadStatus load_car_shape(const std::string& file_name, uint8_t paint_job) {
+namespace {
+
+// The "car1" record of an archive file, read as its directory and then that
+// one record.
+LoadStatus read_car_record(const std::string& file_name, std::vector<uint8_t>& bytes) {
   InputFile file;
   if (!open_input(file_name, file)) return LoadStatus::cannot_open;
-  std::vector<uint8_t> bytes;
   read_archive_directory(file, bytes);
   int64_t start = 0;
   LoadStatus status = find_car_entry(bytes, start);
-  if (status == LoadStatus::ok) {
-    if (read_archive_entry(file, start, bytes)) {
-      ByteReader in = byte_reader(bytes);
-      status = read_shape_record(in, paint_job);
-    } else {
-      status = LoadStatus::truncated;
-    }
-  }
+  if (status == LoadStatus::ok && !read_archive_entry(file, start, bytes)) status = LoadStatus::truncated;
   return status;
+}
+
+}  // namespace
+
+LoadStatus load_car_shape(const std::string& file_name, uint8_t paint_job) {
+  std::vector<uint8_t> bytes;
+  const LoadStatus status = read_car_record(file_name, bytes);
+  if (status != LoadStatus::ok) return status;
+  ByteReader in = byte_reader(bytes);
+  return read_shape_record(in, paint_job);
+}
+
+int car_paint_job_count(const std::string& file_name) {
+  std::vector<uint8_t> bytes;
+  if (read_car_record(file_name, bytes) != LoadStatus::ok) return 0;
+  ByteReader in = byte_reader(bytes);
+  skip_bytes(in, 2);
+  return read_u8(in);
 }

@@ -46,6 +46,8 @@ LoadStatus load_car_shape_from_bytes(std::span<const uint8_t> archive, uint8_t p
 
 // J, the paint jobs of the archive's "car1" shape; 0 without one.
 int car_paint_job_count(std::span<const uint8_t> archive);
+// The same from an archive file, read as load_car_shape reads it.
+int car_paint_job_count(const std::string& file_name);
 
 // Where the data of entry i (counted from 1) of an archive with `count`
 // entries begins, as a file offset; false when the directory ends before

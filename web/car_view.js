@@ -40,10 +40,7 @@
         button.type = "button";
         button.textContent = String(p);
         button.title = "Paint job " + p;
-        button.addEventListener("click", () => {
-          state.paint = p;
-          draw(true);
-        });
+        button.addEventListener("click", () => attempt(() => (state.paint = p)));
         paintJobs.appendChild(button);
       }
     }
@@ -89,7 +86,8 @@
       Page.clearError();
     } catch (e) {
       Page.showError(e.message);
-      Object.assign(state, saved);
+      // The car's folder may hold the files that failed: written again.
+      Object.assign(state, saved, { folder: null });
       try {
         if (state.archive) draw(true);
       } catch (_) {
@@ -98,11 +96,9 @@
     }
   }
 
-  async function openFiles(files) {
-    const contents = await Page.fileContents(files);
+  function openFiles(contents) {
     const materials = contents.find((f) => baseName(f.path).toLowerCase() === "defmat.txt");
     const archive = contents.find((f) => f !== materials);
-    if (!archive && !materials) throw new Error("nothing to open");
     attempt(() => {
       if (archive) state.archive = { name: baseName(archive.path), bytes: archive.bytes };
       if (materials) state.materials = materials.bytes;
@@ -157,7 +153,7 @@
     attempt(() => {});
   });
   Page.saveButtons(engine, canvas, pictureName);
-  Page.acceptFiles(["pick"], openFiles);
+  Page.acceptFiles(engine, canvas, ["pick"], openFiles);
 
   let dragX = null;
   canvas.addEventListener("pointerdown", (event) => {

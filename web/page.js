@@ -37,14 +37,19 @@ const Page = (() => {
       carTurn: c("web_car_turn", "number", ["number", "number"]),
       raceLoad: c("web_race_load", "number", ["string", "string"]),
       raceLastFrame: c("web_race_last_frame", "number", []),
-      racePlayers: c("web_race_players", "number", []),
+      maxPlayers: c("web_max_players", "number", []),
       raceOpen: c("web_race_open", "number", ["number", "number"]),
-      raceDraw: c("web_race_draw", "number", Array(12).fill("number")),
-      clockFrame: c("web_clock_frame", "number", ["number"]),
+      viewStart: c("web_view_start", "number", Array(9).fill("number")),
+      raceStep: c("web_race_step", "number", ["number"]),
+      pointerMoved: c("web_pointer_moved", "number", ["number", "number"]),
+      pointerButton: c("web_pointer_button", "number", ["number", "number"]),
+      key: c("web_key", "number", ["string", "number", "number"]),
+      turn: c("web_turn", "number", ["number", "number"]),
+      viewRedraw: c("web_view_redraw", null, []),
+      viewFollow: c("web_view_follow", "number", []),
+      viewLook: c("web_view_look", "number", []),
       clockSeek: c("web_clock_seek", null, ["number", "number"]),
       clockRestart: c("web_clock_restart", null, ["number", "number", "number"]),
-      clockToggle: c("web_clock_toggle", null, ["number"]),
-      clockScaleSpeed: c("web_clock_scale_speed", null, ["number", "number"]),
       clockPaused: c("web_clock_paused", "number", []),
       clockSpeed: c("web_clock_speed", "number", []),
       cameraField: c("web_camera_field", "number", ["number"]),
@@ -52,6 +57,7 @@ const Page = (() => {
       pictureWidth: c("web_picture_width", "number", []),
       pictureHeight: c("web_picture_height", "number", []),
       saveTga: c("web_save_tga", "number", ["string"]),
+      fileLimit: c("web_file_limit", "number", []),
     };
   }
 
@@ -130,11 +136,23 @@ const Page = (() => {
     });
   }
 
-  // Writes {path, bytes} entries under a fresh folder of the engine's file
-  // system and returns that folder.
-  let folders = 0;
-  function writeFiles(engine, entries, prefix) {
-    const root = `/${prefix}${++folders}`;
+  function removeTree(FS, dir) {
+    for (const name of FS.readdir(dir)) {
+      if (name === "." || name === "..") continue;
+      const path = dir + "/" + name;
+      if (FS.isDir(FS.lstat(path).mode)) removeTree(FS, path);
+      else FS.unlink(path);
+    }
+    FS.rmdir(dir);
+  }
+
+  // Writes {path, bytes} entries into the view's one folder of the engine's
+  // file system, emptied first so that no earlier files stay in memory or
+  // mix with these, and returns that folder.
+  function writeFiles(engine, entries, name) {
+    const root = "/" + name;
+    engine.FS.chdir("/");
+    if (engine.FS.analyzePath(root).exists) removeTree(engine.FS, root);
     engine.FS.mkdir(root);
     for (const { path, bytes } of entries) {
       const parts = path.split("/").filter((p) => p !== "" && p !== "." && p !== "..");
@@ -148,9 +166,50 @@ const Page = (() => {
     return root;
   }
 
+  // A drop or pick holds at most this much in all, zips opened.
+  const kLargestDrop = 256 << 20;
+  const mib = (n) => `${n / (1 << 20)} MiB`;
+
+  // What one drop may still read: every file and every inflated zip entry
+  // takes from it, and no single one may pass the engine's file limit.
+  function readBudget(engine) {
+    const perFile = engine.fileLimit();
+    let left = kLargestDrop;
+    return {
+      take(name, size) {
+        if (size > perFile) throw new Error(`${name} is larger than ${mib(perFile)}, more than this page reads of one file`);
+        if (size > left) throw new Error(`the files come to more than ${mib(kLargestDrop)} in all, more than this page reads`);
+        left -= size;
+      },
+    };
+  }
+
+  // An entry's inflated bytes, never more than it declares.
+  async function inflate(raw, size, name) {
+    const reader = new Blob([raw]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+    const out = new Uint8Array(size);
+    let got = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (value.length > size - got) throw new Error(`damaged zip file: ${name} holds more than it declares`);
+        out.set(value, got);
+        got += value.length;
+      }
+    } catch (e) {
+      reader.cancel().catch(() => {});
+      throw e.message.startsWith("damaged zip file") ? e : new Error(`damaged zip file: ${name} does not inflate`);
+    }
+    if (got !== size) throw new Error(`damaged zip file: ${name} holds less than it declares`);
+    return out;
+  }
+
   // Zip archives, read here so nothing is uploaded: stored and deflated
-  // entries, found through the central directory.
-  async function readZip(buffer) {
+  // entries, found through the central directory. Every entry's size is
+  // checked before any is inflated, and each must have data of its own:
+  // records sharing one would inflate it again and again.
+  async function readZip(buffer, budget) {
     const data = new DataView(buffer);
     const bytes = new Uint8Array(buffer);
     let end = -1;
@@ -163,12 +222,14 @@ const Page = (() => {
     if (end < 0) throw new Error("not a zip file");
     const count = data.getUint16(end + 10, true);
     let at = data.getUint32(end + 16, true);
-    const entries = [];
+    const records = [];
     const names = new TextDecoder();
+    const locals = new Set();
     for (let k = 0; k < count; ++k) {
       if (at + 46 > bytes.length || data.getUint32(at, true) !== 0x02014b50) throw new Error("damaged zip file");
       const method = data.getUint16(at + 10, true);
       const packed = data.getUint32(at + 20, true);
+      const size = data.getUint32(at + 24, true);
       const nameLength = data.getUint16(at + 28, true);
       const extra = data.getUint16(at + 30, true);
       const comment = data.getUint16(at + 32, true);
@@ -176,20 +237,19 @@ const Page = (() => {
       const name = names.decode(bytes.subarray(at + 46, at + 46 + nameLength));
       at += 46 + nameLength + extra + comment;
       if (name.endsWith("/")) continue;
+      if (locals.has(local)) throw new Error(`damaged zip file: ${name} shares its data with another entry`);
+      locals.add(local);
       if (local + 30 > bytes.length || data.getUint32(local, true) !== 0x04034b50) throw new Error("damaged zip file");
       const start = local + 30 + data.getUint16(local + 26, true) + data.getUint16(local + 28, true);
       if (start + packed > bytes.length) throw new Error("damaged zip file");
-      const raw = bytes.subarray(start, start + packed);
-      let content;
-      if (method === 0) {
-        content = raw.slice();
-      } else if (method === 8) {
-        const stream = new Blob([raw]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-        content = new Uint8Array(await new Response(stream).arrayBuffer());
-      } else {
-        throw new Error(`zip entry ${name} uses a method this page cannot read`);
-      }
-      entries.push({ path: name, bytes: content });
+      if (method !== 0 && method !== 8) throw new Error(`zip entry ${name} uses a method this page cannot read`);
+      if (method === 0 && packed !== size) throw new Error(`damaged zip file: ${name} holds other than it declares`);
+      budget.take(name, size);
+      records.push({ name, method, size, raw: bytes.subarray(start, start + packed) });
+    }
+    const entries = [];
+    for (const { name, method, size, raw } of records) {
+      entries.push({ path: name, bytes: method === 0 ? raw.slice() : await inflate(raw, size, name) });
     }
     return entries;
   }
@@ -224,12 +284,15 @@ const Page = (() => {
   }
 
   // Picked or dropped files as {path, bytes}, every zip among them opened.
-  async function fileContents(files) {
+  // Sizes are checked before anything is read.
+  async function fileContents(engine, files) {
+    const budget = readBudget(engine);
+    for (const { path, file } of files) budget.take(path, file.size);
     const out = [];
     for (const { path, file } of files) {
       const buffer = await file.arrayBuffer();
       if (/\.zip$/i.test(path)) {
-        for (const entry of await readZip(buffer)) out.push(entry);
+        for (const entry of await readZip(buffer, budget)) out.push(entry);
       } else {
         out.push({ path, bytes: new Uint8Array(buffer) });
       }
@@ -238,9 +301,32 @@ const Page = (() => {
   }
 
   // Files picked through the given file inputs or dropped anywhere on the
-  // page go to open(files); what fails shows in the error line.
-  function acceptFiles(inputIds, open) {
-    const opened = (files) => Promise.resolve(files).then(open).catch((e) => showError(e.message));
+  // page are read and go to open(contents); what fails shows in the error
+  // line. The canvas owes a new picture from the moment they come, unless
+  // reading them fails: the engine has not been touched, so the picture
+  // shown is still the one named.
+  function acceptFiles(engine, canvas, inputIds, open) {
+    const opened = async (files) => {
+      const frame = canvas.dataset.frame;
+      const draws = canvas.dataset.draws;
+      pending(canvas);
+      let contents;
+      try {
+        contents = await fileContents(engine, await files);
+        if (contents.length === 0) throw new Error("nothing to open");
+      } catch (e) {
+        if (frame !== undefined && canvas.dataset.frame === undefined && canvas.dataset.draws === draws) {
+          canvas.dataset.frame = frame;
+        }
+        showError(e.message);
+        return;
+      }
+      try {
+        await open(contents);
+      } catch (e) {
+        showError(e.message);
+      }
+    };
     for (const id of inputIds) {
       const input = document.getElementById(id);
       input.addEventListener("change", () => {
@@ -268,6 +354,6 @@ const Page = (() => {
 
   return {
     showError, clearError, startEngine, settings, intSetting, parseSize, setAddress, present, pending,
-    saveButtons, writeFiles, fileContents, acceptFiles, fetchBytes,
+    saveButtons, writeFiles, acceptFiles, fetchBytes,
   };
 })();

@@ -6,131 +6,45 @@
 (async () => {
   const canvas = document.getElementById("view");
   const status = document.getElementById("status");
-  const kJumpFrames = 10 * 20; // ten seconds of replay
-  const kMoveStep = 0.25; // free camera, per key press, as the window viewer moves
-  const kTurnPerPixel = 0.005; // free camera, right-button drag
-  const kSteepestPitch = 1.55; // and no further up or down, so the view never turns over
-  const kLeftButton = 1;
-  const kRightButton = 2;
-
   let engine;
   const view = {
     size: { width: 640, height: 480 },
     frame: 0,
     lastFrame: 0,
-    players: 0,
-    follow: 1, // 0: free camera
-    lookFrom: 1, // the following view, 1 or 3
-    followed: 1,
-    camera: null, // {x, y, z, yaw, pitch} of the free view
-    panel: true,
-    mouse: { x: -1, y: -1, buttons: 0 },
-    latched: false, // a press not yet seen by the panel
-    dirty: true,
     ready: false, // a race is loaded and its page open
   };
-
-  const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
-
-  // A new picture is owed: the canvas stops claiming a frame until it comes.
-  function invalidate() {
-    view.dirty = true;
-    Page.pending(canvas);
-  }
 
   const seconds = () => performance.now() / 1000;
 
   function showStatus() {
-    const mode = view.follow ? `following player ${view.follow}, view ${view.lookFrom}` : "free view";
+    const follow = engine.viewFollow();
+    const mode = follow ? `following player ${follow}, view ${engine.viewLook()}` : "free view";
     status.textContent = `${engine.clockPaused() ? "paused" : "playing"} at ${engine.clockSpeed()}x, ${mode}`;
   }
 
-  // One picture: the cars at the frame, the camera, the scene, the panel
-  // with the mouse (a latched press counts as held for this one call).
-  function draw(frame) {
-    const buttons = view.mouse.buttons | (view.latched ? kLeftButton : 0);
-    view.latched = false;
-    const c = view.camera || { x: 0, y: 0, z: 0, yaw: 0, pitch: 0 };
-    const shown = engine.raceDraw(frame, view.follow, view.lookFrom, c.x, c.y, c.z, c.yaw, c.pitch,
-      view.panel ? 1 : 0, view.mouse.x, view.mouse.y, buttons);
-    if (shown < 0) throw new Error(engine.message());
-    if (shown !== frame) engine.clockSeek(shown, seconds());
+  // One viewer iteration: a picture when one is owed or the clock moved on.
+  function step(now) {
+    const shown = engine.raceStep(now);
+    if (shown === -2) throw new Error(engine.message());
+    if (shown < 0) return;
     view.frame = shown;
     Page.present(engine, canvas, true, shown);
-    view.dirty = false;
+    showStatus();
   }
 
   function tick(now) {
     try {
-      if (view.ready) {
-        const frame = engine.clockFrame(now / 1000);
-        // The panel reads the mouse on every call, so a held button drags.
-        if (frame !== view.frame || view.dirty || view.latched || view.mouse.buttons === kLeftButton) {
-          draw(frame);
-          showStatus();
-        }
-      }
+      if (view.ready) step(now / 1000);
     } catch (e) {
       Page.showError(e.message);
     }
     requestAnimationFrame(tick);
   }
 
-  function lastCamera() {
-    const f = (i) => engine.cameraField(i);
-    return { x: f(0), y: f(1), z: f(2), yaw: f(3), pitch: f(4) };
-  }
-
-  // In the free view this only picks the player F1 and F3 will follow.
-  function followPlayer(p) {
-    if (p < 1 || p > view.players) return;
-    view.followed = p;
-    if (view.follow !== 0) view.follow = p;
-  }
-
-  function moveCamera(forward, right, up) {
-    const c = view.camera;
-    const fx = -Math.sin(c.yaw);
-    const fy = Math.cos(c.yaw);
-    c.x += kMoveStep * (forward * fx + right * fy);
-    c.y += kMoveStep * (forward * fy - right * fx);
-    c.z += kMoveStep * up;
-  }
-
   function onKey(event) {
-    if (!view.ready) return;
-    const key = event.key;
-    const free = view.follow === 0;
-    let handled = true;
-    const now = seconds();
-    const frame = engine.clockFrame(now);
-    const seek = (to) => engine.clockSeek(to, now);
-    if (key === " ") engine.clockToggle(now);
-    else if (key === "ArrowLeft") seek(frame - 1);
-    else if (key === "ArrowRight") seek(frame + 1);
-    else if (key === "PageUp") seek(frame + kJumpFrames);
-    else if (key === "PageDown") seek(frame - kJumpFrames);
-    else if (key === "Home") seek(0);
-    else if (key === "End") seek(view.lastFrame);
-    else if (key === "+") engine.clockScaleSpeed(2, now);
-    else if (key === "-") engine.clockScaleSpeed(0.5, now);
-    else if (key === "F1" || key === "F3") {
-      view.lookFrom = key === "F1" ? 1 : 3;
-      view.follow = view.followed;
-    } else if (key === "F5") {
-      if (!free) view.camera = lastCamera();
-      view.follow = 0;
-    } else if (key === "Tab") {
-      const n = view.players;
-      if (n > 0) followPlayer(((view.followed - 1 + (event.shiftKey ? n - 1 : 1)) % n) + 1);
-    } else if (/^[1-9]$/.test(key)) followPlayer(Number(key));
-    else if (free && /^[wsadqe]$/i.test(key)) {
-      const k = key.toLowerCase();
-      moveCamera(k === "w" ? 1 : k === "s" ? -1 : 0, k === "d" ? 1 : k === "a" ? -1 : 0, k === "e" ? 1 : k === "q" ? -1 : 0);
-    } else handled = false;
-    if (!handled) return;
+    if (!view.ready || !engine.key(event.key, event.shiftKey ? 1 : 0, seconds())) return;
     event.preventDefault();
-    invalidate();
+    Page.pending(canvas);
   }
 
   // The mouse in the engine's display-page pixels, not the page's.
@@ -142,27 +56,25 @@
     };
   }
 
+  // The pointer goes to the engine, which latches presses as polyview does;
+  // a right-button drag turns the free camera.
   let turnFrom = null;
   function onMouse(event) {
     const at = pagePosition(event);
-    view.mouse = { x: at.x, y: at.y, buttons: event.buttons & 7 };
+    let owed = engine.pointerMoved(at.x, at.y);
     if (event.type === "mousedown") {
       canvas.focus();
       event.preventDefault();
-      if (event.button === 0) {
-        view.latched = true;
-        Page.pending(canvas);
-      }
+      owed = engine.pointerButton(event.button, 1);
       if (event.button === 2) turnFrom = at;
-    }
-    if (event.type === "mouseup" && event.button === 2) turnFrom = null;
-    if (event.type === "mousemove" && turnFrom && view.follow === 0 && event.buttons & kRightButton) {
-      view.camera.yaw -= (at.x - turnFrom.x) * kTurnPerPixel;
-      const pitch = view.camera.pitch - (at.y - turnFrom.y) * kTurnPerPixel;
-      view.camera.pitch = clamp(pitch, -kSteepestPitch, kSteepestPitch);
+    } else if (event.type === "mouseup") {
+      owed = engine.pointerButton(event.button, 0);
+      if (event.button === 2) turnFrom = null;
+    } else if (turnFrom) {
+      owed = engine.turn(at.x - turnFrom.x, at.y - turnFrom.y);
       turnFrom = at;
-      invalidate();
     }
+    if (owed) Page.pending(canvas);
   }
 
   // Files of a race: the race directory is the folder of the replay files
@@ -188,18 +100,19 @@
     engine.FS.chdir(root + "/" + base);
     if (engine.raceLoad(raceName, libraries.join("\n")) !== 0) throw new Error(engine.message());
     view.lastFrame = engine.raceLastFrame();
-    view.players = engine.racePlayers();
     if (engine.raceOpen(view.size.width, view.size.height) !== 0) throw new Error(engine.message());
     view.ready = true;
   }
 
-  async function openFiles(files) {
-    loadRace(await Page.fileContents(files));
-    Page.clearError();
-    view.follow = Math.min(view.follow, view.players);
-    view.followed = Math.max(1, Math.min(view.followed, view.players));
-    engine.clockSeek(0, seconds());
-    invalidate();
+  function openFiles(contents) {
+    try {
+      loadRace(contents);
+      Page.clearError();
+      engine.clockSeek(0, seconds());
+    } finally {
+      // Refused before it reached the engine, the race shown goes on.
+      if (view.ready) engine.viewRedraw();
+    }
   }
 
   // Draws n frames back to back, presented as always, and returns the
@@ -207,42 +120,46 @@
   function benchmark(n) {
     engine.clockRestart(view.frame, 1, seconds());
     const start = performance.now();
-    for (let i = 0; i < n; ++i) draw(i % (view.lastFrame + 1));
+    for (let i = 0; i < n; ++i) {
+      engine.clockSeek(i % (view.lastFrame + 1), seconds());
+      engine.viewRedraw();
+      step(seconds());
+    }
     return (n * 1000) / (performance.now() - start);
   }
 
   try {
+    engine = await Page.startEngine();
     const params = Page.settings();
     view.size = Page.parseSize(params.get("size") || "640x480");
     const frame = Page.intSetting(params, "frame", 0, 0, 2147483647);
-    view.followed = Page.intSetting(params, "follow", 1, 0, 50) || 1;
-    view.lookFrom = Page.intSetting(params, "view", 1, 1, 3);
-    if (view.lookFrom === 2) throw new Error("bad view in the address (want 1 or 3): 2");
-    view.follow = params.get("follow") === "0" ? 0 : view.followed;
+    const followed = Page.intSetting(params, "follow", 1, 0, engine.maxPlayers()) || 1;
+    const lookFrom = Page.intSetting(params, "view", 1, 1, 3);
+    if (lookFrom === 2) throw new Error("bad view in the address (want 1 or 3): 2");
+    let follow = params.get("follow") === "0" ? 0 : followed;
     const paused = params.get("paused") === "1";
-    view.panel = params.get("panel") !== "0";
+    const panel = params.get("panel") !== "0";
+    let camera = null;
     if (params.has("camera")) {
-      const v = params.get("camera").split(",").map(Number);
-      if (v.length !== 5 || v.some((x) => !Number.isFinite(x))) {
+      const fields = params.get("camera").split(",");
+      camera = fields.map(Number);
+      if (camera.length !== 5 || fields.includes("") || camera.some((x) => !Number.isFinite(x))) {
         throw new Error("bad camera in the address (want X,Y,Z,YAW,PITCH): " + params.get("camera"));
       }
-      view.camera = { x: v[0], y: v[1], z: v[2], yaw: v[3], pitch: v[4] };
-      view.follow = 0;
+      if (follow !== 0 && params.has("follow")) throw new Error("camera and follow in the address exclude each other");
+      follow = 0;
     }
-    engine = await Page.startEngine();
     const list = new TextDecoder().decode(await Page.fetchBytes("examples/race/files.txt"));
     const names = list.split("\n").filter(Boolean);
     const entries = await Promise.all(
       names.map(async (name) => ({ path: "race/" + name, bytes: await Page.fetchBytes("examples/race/" + name) })),
     );
     loadRace(entries);
-    if (view.follow > view.players) throw new Error(`no player ${view.follow} (the race has ${view.players})`);
-    if (view.follow === 0 && view.camera === null) {
-      draw(0); // the default camera, for F5 to start from
-      view.camera = lastCamera();
+    if (engine.viewStart(follow, lookFrom, camera ? 1 : 0, ...(camera || [0, 0, 0, 0, 0]), panel ? 1 : 0) !== 0) {
+      throw new Error(engine.message());
     }
     engine.clockRestart(frame, paused ? 1 : 0, seconds());
-    invalidate();
+    Page.pending(canvas);
   } catch (e) {
     // Another race can still be opened.
     Page.showError(e.message);
@@ -251,13 +168,17 @@
   }
 
   canvas.addEventListener("keydown", onKey);
-  for (const type of ["mousedown", "mouseup", "mousemove"]) canvas.addEventListener(type, onMouse);
-  canvas.addEventListener("mouseleave", () => (view.mouse = { x: -1, y: -1, buttons: 0 }));
+  // A button let go off the canvas is still let go.
+  for (const type of ["mousedown", "mousemove"]) canvas.addEventListener(type, onMouse);
+  window.addEventListener("mouseup", onMouse);
+  canvas.addEventListener("mouseleave", () => engine.pointerMoved(-1, -1));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
-  document.getElementById("play").addEventListener("click", () => onKey({ key: " ", preventDefault() {} }));
+  document.getElementById("play").addEventListener("click", () => onKey({ key: " ", shiftKey: false, preventDefault() {} }));
   Page.saveButtons(engine, canvas, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
-  Page.acceptFiles(["pick-folder", "pick-zip"], openFiles);
-  window.raceView = { benchmark };
+  Page.acceptFiles(engine, canvas, ["pick-folder", "pick-zip"], openFiles);
+  // The camera of the picture shown: x, y, z, yaw, pitch.
+  const camera = () => [0, 1, 2, 3, 4].map((i) => engine.cameraField(i));
+  window.raceView = { benchmark, camera };
   canvas.focus();
   requestAnimationFrame(tick);
 })();

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -20,26 +22,29 @@
 #include "geometry/frame.h"
 #include "image/tga.h"
 #include "platform/files.h"
-#include "platform/input_file.h"
 #include "platform/mouse.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 #include "track/race.h"
-#include "track/race_scene.h"
+#include "view/replay_panel.h"
 
 namespace {
-
-// Enough of an archive to find its car's paint jobs: a page reads no more.
-constexpr size_t kLargestArchive = size_t{64} << 20;
 
 // The module's file system starts with a umask of 0777, which would make
 // every picture the writer saves unreadable, even to the page.
 const bool g_umask_set = (::umask(022), true);
 
 std::string g_message;
-ReplayClock g_clock{0, 0.0, 1.0, false};
+// The race view: what it shows and its replay clock, kept here as polyview
+// keeps them, so the page holds no copy.
+Viewer g_viewer{RaceOptions{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
+// The pointer events since the last viewer iteration: one batch, as the
+// window's between two waits. Without events no batch ends, as no wait
+// returns one.
+PointerBatch g_pointer;
+bool g_pointer_events = false;
 std::vector<uint8_t> g_rgba;
 Image* g_car_image = nullptr;
 int g_paint_jobs = 0;
@@ -62,6 +67,49 @@ int guarded(F&& body) {
   }
 }
 
+// The page's names of the keys every viewer shares (KeyboardEvent.key).
+struct NamedKey {
+  const char* name;
+  Key key;
+};
+constexpr NamedKey kKeyNames[] = {
+    {" ", Key::kSpace}, {"ArrowLeft", Key::kLeft}, {"ArrowRight", Key::kRight}, {"PageUp", Key::kPageUp},
+    {"PageDown", Key::kPageDown}, {"Home", Key::kHome}, {"End", Key::kEnd}, {"+", Key::kPlus}, {"=", Key::kPlus},
+    {"-", Key::kMinus}, {"Tab", Key::kTab}, {"F1", Key::kF1}, {"F3", Key::kF3}, {"F5", Key::kF5},
+    {"w", Key::kW}, {"W", Key::kW}, {"a", Key::kA}, {"A", Key::kA}, {"s", Key::kS}, {"S", Key::kS},
+    {"d", Key::kD}, {"D", Key::kD}, {"q", Key::kQ}, {"Q", Key::kQ}, {"e", Key::kE}, {"E", Key::kE},
+};
+
+// After a pointer event: the buttons the batch gives so far decide, as
+// polyview's do at the end of its batch.
+int pointer_owes_picture() {
+  g_pointer_events = true;
+  PointerBatch so_far = g_pointer;
+  viewer_pointer(&g_viewer, end_pointer_batch(&so_far).buttons);
+  return g_viewer.redraw ? 1 : 0;
+}
+
+// The race commands' front end, as the page uses it: its problem lines
+// start with this name, which the page leaves out.
+constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, {}, true};
+
+// Loads the race as the race commands do; their first problem line is the
+// message, empty when there was none.
+std::string race_load_problem(const RaceOptions& race) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* lines = open_memstream(&text, &size);
+  if (lines == nullptr) throw std::bad_alloc();
+  const bool loaded = load_race_command_scene(kPageCommand, race, lines);
+  std::fclose(lines);
+  const std::string said(text != nullptr ? text : "", size);
+  std::free(text);
+  if (loaded) return "";
+  const size_t from = std::strlen(kPageCommand.program) + 2;
+  const size_t end = said.find('\n');
+  return from < said.size() ? said.substr(from, end == std::string::npos ? end : end - from) : "the race did not load";
+}
+
 void drop_car_image() {
   if (target_image == g_car_image) target_image = nullptr;
   image_destroy(g_car_image);
@@ -74,15 +122,17 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* web_message() { return g_message.c_str(); }
 
+// The most the page reads of one file it is given: what the engine's
+// largest reader, the material table's, takes of one.
+EMSCRIPTEN_KEEPALIVE double web_file_limit() { return static_cast<double>(kMaterialReadLimit); }
+
 // polysnap's whole render job on an archive in the file system, with
 // "defmat.txt" from the current directory.
 EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int width, int height) {
   return guarded([&] {
     drop_car_image();
     close_display();
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(archive, bytes, kLargestArchive)) return fail("cannot read the car file");
-    g_paint_jobs = car_paint_job_count(bytes);
+    g_paint_jobs = car_paint_job_count(std::string(archive));
     render_width = static_cast<int16_t>(width);
     render_height = static_cast<int16_t>(height);
     open_standard_display();
@@ -128,72 +178,126 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     if (!directory_exists(directory)) return fail("no race directory");
     if (list_files(native_path(std::string(directory) + "/*.trk")).empty()) return fail("the race has no track (.trk) file");
     if (libraries.empty()) return fail("the race has no library archive (.lib)");
-    const RaceSceneLoad scene = load_race_scene(directory, libraries);
-    if (!scene.problem.empty()) return fail(scene.problem);
-    if (!scene.missing_car_shapes.empty()) return fail("car shape did not load: " + car_shape_failure_text(scene.missing_car_shapes.front()));
+    RaceOptions race;
+    race.race_directory = directory;
+    race.libraries = libraries;
+    const std::string problem = race_load_problem(race);
+    if (!problem.empty()) return fail(problem);
     if (player_count < 1) return fail("the race has no players (.rpl files)");
     load_materials();
+    // Another race keeps the view, within its players.
+    if (g_viewer.view.follow > player_count) g_viewer.view.follow = player_count;
+    if (followed_player > player_count) followed_player = player_count;
     return 0;
   });
 }
 
 EMSCRIPTEN_KEEPALIVE int web_race_last_frame() { return replay_last_frame; }
-EMSCRIPTEN_KEEPALIVE int web_race_players() { return player_count; }
+EMSCRIPTEN_KEEPALIVE int web_max_players() { return kMaxPlayers; }
 
 // The display page the race is drawn on, at the view's size.
 EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
   return guarded([&] {
-    close_display();
-    render_width = static_cast<int16_t>(width);
-    render_height = static_cast<int16_t>(height);
-    // The page itself is made on first use, so a size that does not fit in
-    // memory shows here.
-    if (open_display(width, height, 32, 1, true) != 0 || display_page() == nullptr) {
-      close_display();
+    if (!open_view_page(width, height)) {
       return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
     }
-    target_image = display_page();
+    g_viewer.redraw = true;
     return 0;
   });
 }
 
-// One viewer iteration, as polyview draws it: the cars at `frame`, the
-// camera (following player `follow` in view 1 or 3, or free when follow is
-// 0), the scene, and the panel reading the mouse. Returns the frame shown,
-// which differs from `frame` when the panel seeks; -1 on failure.
-EMSCRIPTEN_KEEPALIVE int web_race_draw(int frame, int follow, int view, double x, double y, double z, double yaw,
-                                       double pitch, int panel, int mouse_x, int mouse_y, int buttons) {
+// What the race view shows from the start: following player `follow` (0:
+// the free camera, given by x to pitch when `given` is 1, else polyscene's
+// default one) in view 1 or 3, with the panel or not.
+EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int given, double x, double y, double z, double yaw,
+                                        double pitch, int panel) {
+  return guarded([&] {
+    if (follow > player_count) {
+      return fail("no player " + std::to_string(follow) + " (the race has " + std::to_string(player_count) + ")");
+    }
+    RaceOptions& options = g_viewer.view;
+    options.follow = static_cast<int16_t>(follow);
+    options.view = static_cast<int8_t>(view);
+    options.free_camera.reset();
+    if (given != 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
+    if (follow == 0 && given == 0) {
+      // The default free camera, for the keys to move from.
+      place_race_camera(options);
+      options.free_camera = SceneCamera{camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
+    }
+    options.panel = panel != 0;
+    set_panel_view(options);
+    g_viewer.redraw = true;
+    return 0;
+  });
+}
+
+// One viewer iteration, as polyview's: the pointer batch ends, and when a
+// picture is owed or the clock has moved on, the cars at the frame, the
+// camera, the scene and the panel reading the batch's mouse. Returns the
+// frame drawn, -1 when nothing was, -2 on failure.
+EMSCRIPTEN_KEEPALIVE int web_race_step(double now) {
   int shown = -1;
   const int status = guarded([&] {
     if (display_page() == nullptr) return fail("no race view open");
-    RaceOptions options;
-    options.follow = static_cast<int16_t>(follow);
-    options.view = static_cast<int8_t>(view);
-    if (follow == 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
-    options.panel = panel != 0;
-    set_panel_view(options);
     target_image = display_page();
-    set_mouse_state(MouseState{mouse_x, mouse_y, buttons});
-    shown = draw_view(frame, options);
-    set_mouse_state(kNoMouse);
+    if (g_pointer_events) set_mouse_state(end_pointer_batch(&g_pointer));
+    g_pointer_events = false;
+    if (viewer_draw(&g_viewer, now)) shown = g_viewer.shown_frame;
     return 0;
   });
-  return status == 0 ? shown : -1;
+  return status == 0 ? shown : -2;
 }
 
+// A key by the page's name for it: 1 when it is one of polyview's, which
+// then owes a picture.
+EMSCRIPTEN_KEEPALIVE int web_key(const char* name, int shift, double now) {
+  for (const NamedKey& k : kKeyNames) {
+    if (std::strcmp(name, k.name) == 0) return viewer_key(&g_viewer, k.key, shift != 0, 0, now) ? 1 : 0;
+  }
+  if (name[0] >= '1' && name[0] <= '9' && name[1] == '\0') {
+    return viewer_key(&g_viewer, Key::kDigit, shift != 0, static_cast<int8_t>(name[0] - '0'), now) ? 1 : 0;
+  }
+  return 0;
+}
+
+// A right-button drag by (dx, dy) page pixels; 1 when it owes a picture.
+EMSCRIPTEN_KEEPALIVE int web_turn(int dx, int dy) {
+  viewer_turn(&g_viewer, dx, dy);
+  return g_viewer.redraw ? 1 : 0;
+}
+
+// The pointer over the canvas in display-page pixels ((-1, -1) once it has
+// left), and a button by the page's number for it (0 left, 1 middle, 2
+// right) going down or up. Each returns 1 when a picture is owed: the panel
+// will read the left button alone.
+EMSCRIPTEN_KEEPALIVE int web_pointer_moved(int x, int y) {
+  pointer_moved(&g_pointer, x, y);
+  return pointer_owes_picture();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_pointer_button(int button, int down) {
+  constexpr int32_t kBits[] = {kLeftButton, kMiddleButton, kRightButton};
+  if (button < 0 || button > 2) return 0;
+  pointer_button(&g_pointer, kBits[button], down != 0);
+  return pointer_owes_picture();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_view_redraw() { g_viewer.redraw = true; }
+// The player followed (0 in the free view) and the following view, 1 or 3.
+EMSCRIPTEN_KEEPALIVE int web_view_follow() { return g_viewer.view.follow; }
+EMSCRIPTEN_KEEPALIVE int web_view_look() { return g_viewer.view.view; }
+
 // The race view's replay clock, polyview's, on the page's clock in seconds.
-EMSCRIPTEN_KEEPALIVE int web_clock_frame(double now) { return clock_frame(&g_clock, now, replay_last_frame); }
-EMSCRIPTEN_KEEPALIVE void web_clock_seek(int frame, double now) { clock_seek(&g_clock, frame, now, replay_last_frame); }
+EMSCRIPTEN_KEEPALIVE void web_clock_seek(int frame, double now) {
+  clock_seek(&g_viewer.clock, frame, now, replay_last_frame);
+}
 EMSCRIPTEN_KEEPALIVE void web_clock_restart(int frame, int paused, double now) {
-  g_clock.paused = paused != 0;
-  clock_seek(&g_clock, frame, now, replay_last_frame);
+  g_viewer.clock.paused = paused != 0;
+  clock_seek(&g_viewer.clock, frame, now, replay_last_frame);
 }
-EMSCRIPTEN_KEEPALIVE void web_clock_toggle(double now) { clock_toggle(&g_clock, now, replay_last_frame); }
-EMSCRIPTEN_KEEPALIVE void web_clock_scale_speed(double factor, double now) {
-  clock_scale_speed(&g_clock, factor, now, replay_last_frame);
-}
-EMSCRIPTEN_KEEPALIVE int web_clock_paused() { return g_clock.paused ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE double web_clock_speed() { return g_clock.speed; }
+EMSCRIPTEN_KEEPALIVE int web_clock_paused() { return g_viewer.clock.paused ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double web_clock_speed() { return g_viewer.clock.speed; }
 
 // The camera of the last picture: x, y, z, yaw, pitch.
 EMSCRIPTEN_KEEPALIVE double web_camera_field(int i) {

@@ -339,6 +339,7 @@ TEST_F(ShapeLoader, FileReadsAsItsBytesDoWithoutHoldingTheFile) {
     clear_shape_tables();
     ASSERT_TRUE(write_bytes_file(file, bytes));
     ASSERT_EQ(load_car_shape(file, 2), from_bytes) << bytes.size() << " bytes";
+    ASSERT_EQ(car_paint_job_count(file), car_paint_job_count(bytes)) << bytes.size() << " bytes";
     ASSERT_EQ(shape_counters(), made);
     ASSERT_TRUE(kept.empty() || std::memcmp(kept.data(), primitives + 1, kept.size() * sizeof(Primitive)) == 0);
   }
@@ -348,6 +349,7 @@ TEST_F(ShapeLoader, FileReadsAsItsBytesDoWithoutHoldingTheFile) {
   clear_shape_tables();
   EXPECT_EQ(load_car_shape(file, 2), LoadStatus::ok);
   EXPECT_EQ(shape_count, 1);
+  EXPECT_EQ(car_paint_job_count(file), car_paint_job_count(full));
   remove_directory_tree(dir);
 }
 

@@ -58,17 +58,26 @@ const ok = await runCases([
     await page.close();
   }],
 
-  ["a car dropped on the page is the one shown", async () => {
+  ["a car dropped on the page is the one shown; the old one is not claimed while the drop is read", async () => {
     const page = await openView(browser, `${server.url}index.html`);
-    const before = await draws(page);
-    await page.evaluate((name, base64) => {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    // The canvas's data-frame just after the drop.
+    const drop = (name, bytes) => page.evaluate((name, base64) => {
       const transfer = new DataTransfer();
-      transfer.items.add(new File([bytes], name));
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
       window.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, "wedge.3sh", fs.readFileSync(wedge).toString("base64"));
+      return document.getElementById("view").dataset.frame ?? "none";
+    }, name, bytes.toString("base64"));
+    const before = await draws(page);
+    expect(await drop("wedge.3sh", fs.readFileSync(wedge)) === "none", "data-frame stayed while the drop was read");
     const diff = comparePixels(await canvasPixels(page, before), polysnapPicture("wedge.3sh", 1, 320, 200), false);
     expect(diff === "", diff);
+    // A drop that cannot be read leaves the car shown, named again.
+    const shown = await draws(page);
+    await drop("broken.zip", Buffer.from("not a zip"));
+    await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+    expect(/not a zip file/.test(await errorText(page)), `error line "${await errorText(page)}"`);
+    const after = await page.$eval("#view", (c) => [c.dataset.frame, Number(c.dataset.draws)]);
+    expect(after[0] === "0" && after[1] === shown, `after a failed read: data-frame ${after[0]}, draws ${after[1]}`);
     await page.close();
   }],
 
@@ -134,6 +143,11 @@ const ok = await runCases([
       expect(want.test(text), `${path.basename(file)}: error line "${text}"`);
       const back = await canvasPixels(page, before);
       expect(comparePixels(back, reference, false) === "", "the shipped car did not come back");
+      // A paint job then drawn clears the message.
+      await page.click("#paint-jobs button:nth-child(3)");
+      const painted = await canvasPixels(page, back.draws);
+      expect(comparePixels(painted, polysnapPicture("car.3sh", 3, 320, 200), false) === "", "paint job 3 not shown");
+      expect(await errorText(page) === "", `error line after paint job 3: "${await errorText(page)}"`);
       await page.close();
     }
     for (const [query, want] of [["size=32767x32767", /cannot create a 32767 x 32767 picture \(out of memory\)/],

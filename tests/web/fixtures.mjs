@@ -89,3 +89,10 @@ export function zipBytes(entries) {
   end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, directory, end]);
 }
+
+// Where central directory record k of a zip begins.
+export function centralRecord(zip, k) {
+  let at = zip.readUInt32LE(zip.length - 22 + 16);
+  for (let i = 0; i < k; ++i) at += 46 + zip.readUInt16LE(at + 28) + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+  return at;
+}

@@ -6,7 +6,7 @@ import {
   canvasPixels, comparePixels, errorText, expect, openView, readTga, runCases, runNative, scratchDir, sourceDir,
   startBrowser, startServer,
 } from "./harness.mjs";
-import { zipBytes } from "./fixtures.mjs";
+import { centralRecord, zipBytes } from "./fixtures.mjs";
 
 const [binDir, screenshots] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = scratchDir();
@@ -49,10 +49,12 @@ const ok = await runCases([
       ["frame=30&follow=1&paused=1", ["--frame", "30", "--follow", "1"]],
       ["frame=60&follow=2&view=3&size=320x240&paused=1", ["--frame", "60", "--follow", "2", "--view", "3", "--size", "320x240"]],
       ["frame=12&camera=7,1,4.5,-0.75,-0.35&panel=0&paused=1", ["--frame", "12", "--camera", "7,1,4.5,-0.75,-0.35", "--no-panel"]],
+      ["frame=5&follow=0&paused=1", ["--frame", "5"]],
     ]) {
       const page = await openView(browser, `${server.url}race.html?${query}`);
       const shown = await same(page, options);
       expect(shown.frame === Number(options[1]), `${query}: data-frame ${shown.frame}`);
+      expect(shown.draws === 1, `${query}: ${shown.draws} pictures drawn to show one`);
       await page.close();
     }
     if (screenshots) {
@@ -68,6 +70,22 @@ const ok = await runCases([
     const page = await openView(browser, `${server.url}race.html?frame=30&follow=1&paused=1`);
     const before = await canvasPixels(page);
     const box = await (await page.$("#view")).boundingBox();
+    // A left press with a right click in the same frame reads as both
+    // buttons, as in polyview: no seek.
+    const mouse = (events) => page.evaluate((list) => {
+      const c = document.getElementById("view");
+      const b = c.getBoundingClientRect();
+      for (const [type, button, buttons] of list) {
+        c.dispatchEvent(new MouseEvent(type, { clientX: b.left + 200.5, clientY: b.top + 24.5, button, buttons, bubbles: true }));
+      }
+    }, events);
+    await mouse([["mousedown", 0, 1], ["mousedown", 2, 3], ["mouseup", 2, 1]]);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await mouse([["mouseup", 0, 0]]);
+    const held = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    await page.keyboard.press("ArrowRight");
+    await same(page, ["--frame", "31", "--follow", "1"], held);
+    expect(seekFrame(200, 640, lastFrame) !== 31, "x 200 seeks to 31: the case shows nothing");
     for (const x of [100, 371, 24, 616]) {
       const want = seekFrame(x, 640, lastFrame);
       const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
@@ -113,6 +131,39 @@ const ok = await runCases([
     await redrawnAfter("w");
     const free = await canvasPixels(page);
     expect(free.data.some((v, i) => v !== following.data[i]), "the free camera did not move");
+    await page.close();
+  }],
+
+  ["W, A and D move the free camera as polyview does, with the native build's sin and cos", async () => {
+    // The C library's sin and cos of this yaw. fdlibm's (Node's Math.sin,
+    // some browsers') miss them by the last bit, so a page moving the camera
+    // itself could drift from polyview there.
+    const yaw = -0.772;
+    const [sin, cos] = [-0.6975696667393515, 0.7165169642410082];
+    const start = [0, 0, 4.5, yaw, -0.35];
+    const keys = { w: [0.25, 0], a: [0, -0.25], d: [0, 0.25] };
+    const presses = ["w", "w", "a", "d", "d", "d"];
+    // polyview's step, forward and right along the yaw.
+    const move = (c, s, k, [forward, right]) =>
+      [c[0] + (forward * -s + right * k), c[1] + (forward * k + right * s), c[2], c[3], c[4]];
+    let want = start;
+    let browserMath = start;
+    for (const key of presses) {
+      want = move(want, sin, cos, keys[key]);
+      browserMath = move(browserMath, Math.sin(yaw), Math.cos(yaw), keys[key]);
+    }
+    expect(want.some((v, i) => v !== browserMath[i]), "Node's Math.sin and Math.cos agree at this yaw: the case shows nothing");
+    const page = await openView(browser, `${server.url}race.html?frame=30&camera=${start.join(",")}&paused=1`);
+    await page.focus("#view");
+    let draws = 0;
+    for (const key of presses) {
+      draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
+      await page.keyboard.press(key);
+      await page.waitForFunction((d) => Number(document.getElementById("view").dataset.draws) > d, {}, draws);
+    }
+    const shown = await page.evaluate(() => window.raceView.camera());
+    expect(shown.every((v, i) => v === want[i]), `camera ${shown}, want ${want}`);
+    await same(page, ["--frame", "30", "--camera", want.join(",")], draws);
     await page.close();
   }],
 
@@ -183,18 +234,48 @@ const ok = await runCases([
     await (await page.$("#pick-zip")).uploadFile(full);
     await same(page, ["--frame", "0", "--follow", "2"], draws);
     expect(await errorText(page) === "", `error line: ${await errorText(page)}`);
+    // Refused before the engine is touched: the race shown plays on, drawn again.
+    const notes = path.join(work, "notes.zip");
+    fs.writeFileSync(notes, zipBytes([{ path: "notes.txt", bytes: Buffer.from("no race\n") }]));
+    const shown = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    await (await page.$("#pick-zip")).uploadFile(notes);
+    await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
+    expect(/no race here/.test(await errorText(page)), `error line "${await errorText(page)}"`);
+    await same(page, ["--frame", "0", "--follow", "2"], shown);
     await (await page.$("#pick-zip")).uploadFile(noTrack);
     await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     const text = await errorText(page);
     expect(/no track/.test(text), `error line "${text}"`);
-    // Cut short or with its directory pointing past the end: refused in words.
+    // Cut short, with its directory pointing past the end, or lying about
+    // sizes: refused in words, before a hostile one is inflated.
     const bytes = fs.readFileSync(full);
+    const hostile = (entries, patch) => {
+      const zip = zipBytes(entries);
+      patch(zip);
+      return zip;
+    };
+    const zeros = [{ path: "r/a.trk", bytes: Buffer.alloc(100000) }, { path: "r/b.trk", bytes: Buffer.alloc(10) }];
+    const kMiB = 1 << 20;
+    const declare = (sizes) => (zip) => sizes.forEach((size, k) => zip.writeUInt32LE(size, centralRecord(zip, k) + 24));
     for (const [name, cut, want] of [
       ["start.zip", bytes.subarray(0, 10), /not a zip file/],
       ["half.zip", bytes.subarray(0, bytes.length >> 1), /not a zip file/],
       ["hollow.zip", Buffer.concat([bytes.subarray(0, 100), bytes.subarray(bytes.length - 22)]), /damaged zip file/],
+      ["swells.zip", hostile(zeros, declare([1000])), /damaged zip file: r\/a\.trk holds more than it declares/],
+      ["shares.zip", hostile(zeros, (zip) => zip.writeUInt32LE(0, centralRecord(zip, 1) + 42)),
+        /damaged zip file: r\/b\.trk shares its data/],
+      ["vast.zip", hostile(zeros, declare([64 * kMiB + 1])), /r\/a\.trk is larger than 64 MiB/],
+      ["many.zip", hostile([...Array(5)].map((_, k) => ({ path: `r/${k}`, bytes: Buffer.alloc(1) })),
+        declare(Array(5).fill(60 * kMiB))), /more than 256 MiB in all/],
+      // A car code that names no shape, told as the commands tell it.
+      ["oddcar.zip", zipBytes(raceFiles(/^$/).map((f) =>
+        (f.path.endsWith("ALPHA.RPL") ? { ...f, bytes: Buffer.from("SL\x01A\0") } : f))),
+      /^car shape did not load: STSL\\x01A\.3SH$/],
+      // Sparse: refused by its size, never read.
+      ["huge.zip", null, /huge\.zip is larger than 64 MiB/],
     ]) {
-      fs.writeFileSync(path.join(work, name), cut);
+      fs.writeFileSync(path.join(work, name), cut ?? "");
+      if (!cut) fs.truncateSync(path.join(work, name), 5 * 2 ** 30);
       await page.evaluate(() => (document.getElementById("error").hidden = true));
       await (await page.$("#pick-zip")).uploadFile(path.join(work, name));
       await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
@@ -208,6 +289,17 @@ const ok = await runCases([
     const said = await errorText(huge);
     expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
     await huge.close();
+    // Addresses the commands' options would refuse.
+    for (const [query, want] of [
+      ["camera=1,,2,3,4", /bad camera/],
+      ["camera=7,1,4.5,-0.75,-0.35&follow=2", /camera and follow .* exclude each other/],
+      ["follow=51", /bad follow in the address \(want 0 to 50\)/],
+    ]) {
+      const bad = await openView(browser, `${server.url}race.html?${query}`);
+      const text = await errorText(bad);
+      expect(want.test(text), `${query}: error line "${text}"`);
+      await bad.close();
+    }
   }],
 ]);
 
