@@ -35,10 +35,10 @@ void run_range(benchmark::State& state, bool encode) {
     }
     load_materials();
   }
-  render_width = 640;
-  render_height = 480;
-  open_standard_display();
-  target_image = display_page();
+  if (!open_view_page(640, 480)) {
+    state.SkipWithError("no display page");
+    return;
+  }
   RaceOptions follow;
   follow.follow = 1;
   set_panel_view(follow);

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "driver/polyview.h"
+#include "driver/window_page.h"
 #include "driver/race_command.h"
 #include "geometry/frame.h"
 #include "platform/mouse.h"
-#include "platform/window/window.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -47,10 +47,7 @@ Setup set_up(View view) {
     if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) return s;
     load_materials();
   }
-  render_width = kWidth;
-  render_height = kHeight;
-  open_display(kWidth, kHeight, 32, 1, true);
-  target_image = display_page();
+  if (!open_view_page(kWidth, kHeight)) return s;
   s.options.follow = view == View::follow ? 1 : 0;
   set_panel_view(s.options);
   set_mouse_state(kNoMouse);

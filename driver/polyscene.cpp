@@ -133,15 +133,12 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     }
   }
 
-  render_width = r.width;
-  render_height = r.height;
-  if (open_display(r.width, r.height, 32, 1, true) != 0) {
+  // The scene is drawn straight onto the display page, under the panel, as a
+  // viewer's screen shows it.
+  if (!open_view_page(r.width, r.height)) {
     std::fprintf(err, "polyscene: cannot create a %d x %d picture\n", r.width, r.height);
     return 1;
   }
-  // The scene is drawn straight onto the display page, under the panel, as a
-  // viewer's screen shows it.
-  target_image = display_page();
   set_panel_view(r);
 
   const bool progress = request.range && ::isatty(fileno(err));

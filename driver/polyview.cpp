@@ -162,19 +162,6 @@ double clock_next_frame_in(const ReplayClock& clock, double now) {
   return next / rate - elapsed;
 }
 
-bool open_view_page(int32_t width, int32_t height) {
-  close_display();
-  target_image = nullptr;
-  render_width = static_cast<int16_t>(width);
-  render_height = static_cast<int16_t>(height);
-  if (open_display(width, height, 32, 1, true) != 0 || display_page() == nullptr) {
-    close_display();
-    return false;
-  }
-  target_image = display_page();
-  return true;
-}
-
 bool viewer_draw(Viewer* v, double now) {
   const int32_t frame = clock_frame(&v->clock, now, replay_last_frame);
   if (!v->redraw && frame == v->shown_frame) return false;
@@ -242,6 +229,7 @@ void viewer_turn(Viewer* v, int32_t dx, int32_t dy) {
   v->redraw = true;
 }
 
-void viewer_pointer(Viewer* v, int32_t buttons) {
-  if (v->view.panel && buttons == kLeftButton) v->redraw = true;
+void viewer_pointer(Viewer* v, const MouseState& mouse) {
+  int32_t frame = 0;
+  if (v->view.panel && panel_seek_frame(mouse, &frame) && frame != v->shown_frame) v->redraw = true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/race_command.h"
+#include "platform/mouse.h"
 #include "platform/window/window.h"  // Key; nothing here opens a window
 #include "track/race.h"  // kReplayFramesPerSecond
 
@@ -52,11 +53,6 @@ void clock_scale_speed(ReplayClock* clock, double factor, double now, int32_t la
 // Seconds until the next frame is due; negative while paused.
 double clock_next_frame_in(const ReplayClock& clock, double now);
 
-// Opens the display page a viewer draws on, at that size, as the render size
-// and the target. The page is made on first use, so one that does not fit
-// in memory fails here too; false then, with no page open.
-bool open_view_page(int32_t width, int32_t height);
-
 // What a viewer shows, window or not.
 struct Viewer {
   RaceOptions view;  // the camera shown: a free camera, or a player followed
@@ -75,6 +71,6 @@ bool viewer_draw(Viewer* v, double now);
 bool viewer_key(Viewer* v, Key key, bool shift, int8_t digit, double now);
 // A right-button drag: turns the free camera, and nothing while following.
 void viewer_turn(Viewer* v, int32_t dx, int32_t dy);
-// A pointer event, with the buttons the next panel call reads: the panel
-// seeks on every call while the left button alone is down.
-void viewer_pointer(Viewer* v, int32_t buttons);
+// A pointer event, with the mouse the next panel call reads: a picture is
+// owed when the panel would seek to a frame not shown.
+void viewer_pointer(Viewer* v, const MouseState& mouse);

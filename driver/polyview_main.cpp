@@ -11,10 +11,10 @@
 #include "driver/command_top.h"
 #include "driver/polyscene.h"
 #include "driver/polyview.h"
+#include "driver/window_page.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/mouse.h"
-#include "platform/window/window.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -62,10 +62,11 @@ bool handle(Viewer* v, const WindowEvent& e, double now, bool* quit) {
       break;
     }
     case WindowEventKind::kExposed:
-      present_page(target_image);
+      // A page owed a picture (a resize comes with an expose) is shown once drawn.
+      if (!v->redraw) present_page(target_image);
       break;
     case WindowEventKind::kPointer:
-      viewer_pointer(v, read_mouse().buttons);
+      viewer_pointer(v, read_mouse());
       viewer_turn(v, e.drag_x, e.drag_y);
       break;
     case WindowEventKind::kNone:

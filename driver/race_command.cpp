@@ -9,6 +9,8 @@
 #include "geometry/frame.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
+#include "raster/display.h"
+#include "raster/surface.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "track/race_scene.h"
@@ -251,23 +253,36 @@ bool check_numbered_output(const RaceCommand& command, const std::string& output
   return false;
 }
 
-bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err) {
+std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options) {
   const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries);
-  bool ok = true;
-  if (!scene.problem.empty()) {
-    std::fprintf(err, "%s: %s\n", command.program, scene.problem.c_str());
-    ok = false;
+  std::vector<std::string> problems;
+  if (!scene.problem.empty()) problems.push_back(scene.problem);
+  if (!command.draws_pictures) return problems;
+  for (const CarShapeFailure& failure : scene.missing_car_shapes)
+    problems.push_back("car shape did not load: " + car_shape_failure_text(failure));
+  if (options.follow > player_count)
+    problems.push_back("no player " + std::to_string(options.follow) + " (the race has " +
+                       std::to_string(player_count) + ")");
+  return problems;
+}
+
+bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err) {
+  const std::vector<std::string> problems = load_race_command_scene_problems(command, options);
+  for (const std::string& problem : problems) std::fprintf(err, "%s: %s\n", command.program, problem.c_str());
+  return problems.empty();
+}
+
+bool open_view_page(int32_t width, int32_t height) {
+  close_display();
+  target_image = nullptr;
+  render_width = static_cast<int16_t>(width);
+  render_height = static_cast<int16_t>(height);
+  if (open_display(width, height, 32, 1, true) != 0 || display_page() == nullptr) {
+    close_display();
+    return false;
   }
-  if (!command.draws_pictures) return ok;
-  for (const CarShapeFailure& failure : scene.missing_car_shapes) {
-    std::fprintf(err, "%s: car shape did not load: %s\n", command.program, car_shape_failure_text(failure).c_str());
-    ok = false;
-  }
-  if (options.follow > player_count) {
-    std::fprintf(err, "%s: no player %d (the race has %d)\n", command.program, options.follow, player_count);
-    ok = false;
-  }
-  return ok;
+  target_image = display_page();
+  return true;
 }
 
 SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view) {

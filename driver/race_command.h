@@ -104,6 +104,11 @@ void place_race_camera(const RaceOptions& options);
 // Names the view and the followed player in the replay panel's caption.
 void set_panel_view(const RaceOptions& options);
 
+// Opens the display page a race command draws on, at that size, as the
+// render size and the target. The page is made on first use, so one that
+// does not fit in memory fails here too; false then, with no page open.
+bool open_view_page(int32_t width, int32_t height);
+
 // One picture on the target: the cars at `frame`, the camera the options
 // ask for, the scene and, with options.panel, the replay panel, which may
 // seek from the mouse. A seek moves the cars and draws the scene again, so
@@ -114,3 +119,5 @@ int32_t draw_view(int32_t frame, const RaceOptions& options);
 // each problem on its own line "<program>: <problem>". False when there was
 // one; what loaded stays in the scene store either way.
 bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err);
+// The same, giving the problems (without the program's name) instead.
+std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options);

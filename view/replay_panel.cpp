@@ -67,19 +67,32 @@ std::string view_caption() {
   }
 }
 
+namespace {
+
+// Pixels of the bar per frame; 0 without frames, when the knob stays on the
+// start tick and clicks do not seek.
+double bar_scale() {
+  const int bar_length = render_width - 2 * kBarStart;
+  return replay_last_frame > 0 ? static_cast<double>(bar_length) / replay_last_frame : 0.0;
+}
+
+}  // namespace
+
+bool panel_seek_frame(const MouseState& mouse, int32_t* frame) {
+  const double scale = bar_scale();
+  if (!(scale > 0.0 && mouse.buttons == kLeftButton && mouse.y >= kTickTop && mouse.y <= kTickTop + kTickHeight &&
+        mouse.x >= kBarStart && mouse.x <= render_width - kBarStart))
+    return false;
+  const double at = std::nearbyint(static_cast<double>(mouse.x - kBarStart) / scale);
+  *frame = at > replay_last_frame ? replay_last_frame : static_cast<int32_t>(at);
+  return true;
+}
+
 void draw_replay_panel() {
   const int w = render_width;
-  // Without frames there is no scale: the knob stays on the start tick and
-  // clicks do not seek.
   const int bar_length = w - 2 * kBarStart;
-  const double scale = replay_last_frame > 0 ? static_cast<double>(bar_length) / replay_last_frame : 0.0;
-
-  const MouseState mouse = read_mouse();
-  if (scale > 0.0 && mouse.buttons == kLeftButton && mouse.y >= kTickTop && mouse.y <= kTickTop + kTickHeight &&
-      mouse.x >= kBarStart && mouse.x <= w - kBarStart) {
-    const double frame = std::nearbyint(static_cast<double>(mouse.x - kBarStart) / scale);
-    replay_frame = frame > replay_last_frame ? replay_last_frame : static_cast<int32_t>(frame);
-  }
+  const double scale = bar_scale();
+  panel_seek_frame(read_mouse(), &replay_frame);
 
   draw_line(nullptr, kPanelInset, kPanelInset, as_float(w - kPanelInset), kPanelBottom, kPanelColour, kFilledBox,
             kSolid, kAbsolute);

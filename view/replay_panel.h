@@ -6,10 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/mouse.h"
+
 extern int8_t view_mode;  // 0 or 5 free view, 1 the F1 view, 3 the F3 view
 extern int16_t followed_player;  // index into players
 
 void draw_replay_panel();
+
+// The frame the panel seeks to for this mouse: the left button alone down
+// on the bar's band, at the render width. False anywhere else, and while
+// the race has no frames to seek among.
+bool panel_seek_frame(const MouseState& mouse, int32_t* frame);
 
 // "m:ss.hh" for a replay frame (20 frames a second).
 std::string replay_time_text(int32_t frame);

@@ -85,7 +85,7 @@ constexpr NamedKey kKeyNames[] = {
 int pointer_owes_picture() {
   g_pointer_events = true;
   PointerBatch so_far = g_pointer;
-  viewer_pointer(&g_viewer, end_pointer_batch(&so_far).buttons);
+  viewer_pointer(&g_viewer, end_pointer_batch(&so_far));
   return g_viewer.redraw ? 1 : 0;
 }
 
@@ -95,21 +95,6 @@ constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, 
 
 // Loads the race as the race commands do; their first problem line is the
 // message, empty when there was none.
-std::string race_load_problem(const RaceOptions& race) {
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* lines = open_memstream(&text, &size);
-  if (lines == nullptr) throw std::bad_alloc();
-  const bool loaded = load_race_command_scene(kPageCommand, race, lines);
-  std::fclose(lines);
-  const std::string said(text != nullptr ? text : "", size);
-  std::free(text);
-  if (loaded) return "";
-  const size_t from = std::strlen(kPageCommand.program) + 2;
-  const size_t end = said.find('\n');
-  return from < said.size() ? said.substr(from, end == std::string::npos ? end : end - from) : "the race did not load";
-}
-
 void drop_car_image() {
   if (target_image == g_car_image) target_image = nullptr;
   image_destroy(g_car_image);
@@ -181,8 +166,8 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     RaceOptions race;
     race.race_directory = directory;
     race.libraries = libraries;
-    const std::string problem = race_load_problem(race);
-    if (!problem.empty()) return fail(problem);
+    const std::vector<std::string> problems = load_race_command_scene_problems(kPageCommand, race);
+    if (!problems.empty()) return fail(problems.front());
     if (player_count < 1) return fail("the race has no players (.rpl files)");
     load_materials();
     // Another race keeps the view, within its players.

@@ -176,15 +176,13 @@ void close_window() {
   g_window = nullptr;
 }
 
-bool present_page(const Image* page) {
-  ImageInfo info{};
-  if (g_window == nullptr || image_info(page, &info) != 0 || info.bytes_per_pixel != 4) return false;
+bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch) {
+  if (g_window == nullptr || pixels == nullptr) return false;
   SDL_Surface* screen = SDL_GetWindowSurface(g_window);
   if (screen == nullptr) return false;
   // The page's 0xAARRGGBB words, presented as they are: the copy takes the
   // colour bytes and leaves the alpha byte out.
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(info.pixels, info.width, info.height, 32, info.pitch,
-                                                           SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
   if (source == nullptr) return false;
   SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   const bool ok = SDL_BlitSurface(source, nullptr, screen, nullptr) == 0 && SDL_UpdateWindowSurface(g_window) == 0;

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "raster/surface.h"
-
 enum class WindowEventKind : uint8_t {
   kNone,
   kQuit,  // the window was closed
@@ -63,9 +61,10 @@ struct WindowEvent {
 bool open_window(const char* title, int32_t width, int32_t height, std::string* error);
 void close_window();
 
-// Copies the page into the window and shows it; the alpha byte is ignored.
-// False when the window has no surface to draw on.
-bool present_page(const Image* page);
+// Copies a page of 0xAARRGGBB words, `pitch` bytes a row, into the window
+// and shows it; the alpha byte is ignored. False when the window has no
+// surface to draw on.
+bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch);
 
 void toggle_fullscreen();
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/mouse.h"
+#include "scene/scene_store.h"
+#include "track/race.h"
+
 namespace {
 
 std::optional<ViewRequest> parse(const std::vector<std::string>& args, std::string* error = nullptr) {
@@ -108,6 +112,35 @@ TEST(ReplayClock, KeysSeekToggleAndScale) {
   EXPECT_EQ(clock.speed, 8.0);
   for (int i = 0; i < 8; ++i) clock_scale_speed(&clock, 0.5, 2.0, 199);
   EXPECT_EQ(clock.speed, 0.25);
+}
+
+// A pointer owes a picture only when the panel would seek to a frame not
+// already shown: at 248 pixels wide the bar runs from x 24 to 224, one
+// pixel a frame over 200 frames.
+TEST(ViewerPointer, OwesAPictureOnlyForASeekToAnotherFrame) {
+  render_width = 248;
+  replay_last_frame = 200;
+  struct Case {
+    MouseState mouse;
+    bool owed;
+  } cases[] = {
+      {{124, 24, kLeftButton}, true},  // frame 100
+      {{54, 24, kLeftButton}, false},  // frame 30, the one shown
+      {{124, 40, kLeftButton}, false},  // below the band
+      {{124, 24, kLeftButton | kRightButton}, false},
+      {{124, 24, 0}, false},
+  };
+  for (const Case& c : cases) {
+    Viewer v{};
+    v.view.panel = true;
+    v.shown_frame = 30;
+    viewer_pointer(&v, c.mouse);
+    EXPECT_EQ(v.redraw, c.owed) << c.mouse.x << "," << c.mouse.y << " buttons " << c.mouse.buttons;
+  }
+  Viewer no_panel{};
+  no_panel.view.panel = false;
+  viewer_pointer(&no_panel, {124, 24, kLeftButton});
+  EXPECT_FALSE(no_panel.redraw);
 }
 
 }  // namespace
