@@ -14,7 +14,7 @@ namespace {
 // A tilted grid of cells x cells quads (two triangles each) that runs from
 // behind the viewer to well in front and past both side edges of the image.
 int16_t make_grid(int cells) {
-  reset_shapes();
+  reset_scene_store();
   const int16_t s = ++shape_count;
   const int side = cells + 1;
   shapes[s] = ShapeEntry{1, static_cast<int16_t>(side * side), 1, static_cast<int16_t>(2 * cells * cells), 0.0};

@@ -17,6 +17,7 @@
 #include "track/race.h"
 #include "track/race_scene.h"
 #include "tests/support/race_builder.h"
+#include "view/engine_state.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void run_range(benchmark::State& state, bool encode) {
   const std::string out = make_scratch_directory("polyscene_bench");
   {
     ScopedCurrentDirectory here(examples.string());
+    reset_engine_state();
     if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) {
       state.SkipWithError("the example race does not load");
       return;
@@ -42,7 +44,6 @@ void run_range(benchmark::State& state, bool encode) {
   RaceOptions follow;
   follow.follow = 1;
   set_panel_view(follow);
-  set_mouse_state(kNoMouse);
   const std::string picture = out + "/scene.tga";
   for (auto _ : state) {
     for (int32_t f = 0; f < kFrames; ++f) {
@@ -53,7 +54,6 @@ void run_range(benchmark::State& state, bool encode) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
                                              benchmark::Counter::kIsRate);
-  target_image = nullptr;
   close_display();
   remove_directory_tree(out);
 }

@@ -23,6 +23,7 @@
 #include "track/race_scene.h"
 #include "tests/support/race_builder.h"
 #include "view/replay_panel.h"
+#include "view/engine_state.h"
 
 namespace {
 
@@ -44,19 +45,18 @@ Setup set_up(View view) {
   const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
   {
     ScopedCurrentDirectory here(examples.string());
+    reset_engine_state();
     if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) return s;
     load_materials();
   }
   if (!open_view_page(kWidth, kHeight)) return s;
   s.options.follow = view == View::follow ? 1 : 0;
   set_panel_view(s.options);
-  set_mouse_state(kNoMouse);
   s.ok = true;
   return s;
 }
 
 void tear_down() {
-  target_image = nullptr;
   close_display();
 }
 

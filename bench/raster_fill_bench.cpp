@@ -35,7 +35,6 @@ void open_target() {
 
 void close_target() {
   image_destroy(target_image);
-  target_image = nullptr;
   close_display();
 }
 
@@ -148,10 +147,10 @@ void BM_PatternedCarLarge(benchmark::State& state) {
   open_standard_display();
   render_width = static_cast<int16_t>(state.range(0));
   render_height = static_cast<int16_t>(state.range(0));
-  render_job("car.3sh", 3);
+  const RenderResult job = render_job("car.3sh", 3);
   for (int m = 0; m < kMaterialCount; ++m) materials[m].pattern = static_cast<uint8_t>(kPatternGrate + m % (kPatternInverseGlass - kPatternGrate + 1));
   for (auto _ : state) render_frame();
-  close_target();
+  close_display();
 }
 
 }  // namespace

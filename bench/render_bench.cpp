@@ -20,47 +20,40 @@ const std::string kExamples = std::string(POLYSNAP_SOURCE_DIR) + "/examples";
 const std::string kOutput = (std::filesystem::temp_directory_path() / "polysnap_render_bench.tga").string();
 
 // Runs the example job once at the size so the scene store holds the car
-// and target_image the picture; the caller destroys the image.
-void prepare(benchmark::State& state) {
+// and target_image the picture, which lives as long as the result.
+RenderResult prepare(benchmark::State& state) {
   std::filesystem::current_path(kExamples);
   open_standard_display();
   render_width = static_cast<int16_t>(state.range(0));
   render_height = static_cast<int16_t>(state.range(1));
-  render_job("car.3sh", 3);
+  return render_job("car.3sh", 3);
 }
 
-void finish() {
-  image_destroy(target_image);
-  target_image = nullptr;
-  close_display();
-}
+void finish() { close_display(); }
 
 void BM_RenderJobAndEncode(benchmark::State& state) {
-  prepare(state);
-  image_destroy(target_image);
+  const RenderResult job = prepare(state);
   for (auto _ : state) {
     const RenderResult r = render_job("car.3sh", 3);
-    tga_save32(kOutput, r.image);
-    image_destroy(r.image);
+    tga_save32(kOutput, r.image.get());
   }
-  target_image = nullptr;
   close_display();
 }
 
 void BM_Frame(benchmark::State& state) {
-  prepare(state);
+  const RenderResult job = prepare(state);
   for (auto _ : state) render_frame();
   finish();
 }
 
 void BM_Clear(benchmark::State& state) {
-  prepare(state);
+  const RenderResult job = prepare(state);
   for (auto _ : state) clear_background();
   finish();
 }
 
 void BM_Encode(benchmark::State& state) {
-  prepare(state);
+  const RenderResult job = prepare(state);
   for (auto _ : state) tga_save32(kOutput, target_image);
   finish();
 }

@@ -107,6 +107,7 @@ BENCHMARK(BM_LibraryExportImport)->Unit(benchmark::kMillisecond);
 // Baseline: the engine loads the same library into the scene store.
 void BM_LibraryEngineLoad(benchmark::State& state) {
   const std::vector<uint8_t> archive = library_bytes();
+  reset_scene_store();
   for (auto _ : state) {
     reset_shapes();
     load_shape_library_from_bytes(archive, 1);

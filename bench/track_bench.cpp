@@ -20,6 +20,7 @@
 #include "tests/support/race_builder.h"
 #include "track/race.h"
 #include "track/race_scene.h"
+#include "view/engine_state.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ Scene& full_scene() {
     fs::copy_file(examples / f, fs::path(scene.dir) / f);
   write_full_race(scene.dir);
   ScopedCurrentDirectory here(scene.dir);
+  reset_engine_state();
   load_race_scene("race", {"scenery1.lib", "scenery2.lib"});  // reaches the object limit on purpose
   load_materials();
   replay_frame = 0;
@@ -84,7 +86,6 @@ void start_frame_target() {
 
 void end_frame_target() {
   image_destroy(target_image);
-  target_image = nullptr;
   close_display();
 }
 

@@ -163,7 +163,6 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     }
   }
   if (progress) std::fputc('\n', err);
-  target_image = nullptr;
   close_display();
   return status;
 }

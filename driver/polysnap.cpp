@@ -51,7 +51,7 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
     status = 1;
   } else {
     // The writer refuses "defmat.txt" too, which the render has opened by now.
-    tga_save(request.output_name, result.image);
+    tga_save(request.output_name, result.image.get());
     if (tga_status.code != 0) {
       std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), tga_status_reason());
       status = 1;

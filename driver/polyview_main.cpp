@@ -123,7 +123,6 @@ static int run_viewer(int argc, char** argv) {
     return 1;
   }
   const int status = run(*request);
-  target_image = nullptr;
   close_display();
   close_window();
   return status;

@@ -14,6 +14,7 @@
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "track/race_scene.h"
+#include "view/engine_state.h"
 #include "view/replay_panel.h"
 
 namespace {
@@ -254,6 +255,8 @@ bool check_numbered_output(const RaceCommand& command, const std::string& output
 }
 
 std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options) {
+  // A race is a job of its own: nothing an earlier job left is read.
+  reset_engine_state();
   const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries);
   std::vector<std::string> problems;
   if (!scene.problem.empty()) problems.push_back(scene.problem);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "geometry/transform.h"
+#include "raster/image.h"
 #include "raster/surface.h"
 #include "scene/shape_loader.h"
 
@@ -19,12 +20,15 @@ inline constexpr double kCameraZOffset = kProjectionThreshold;
 inline constexpr double kCameraPitch = -0.14999999999999997;
 
 struct RenderResult {
-  Image* image;  // target_image; nullptr when it could not be created
+  // The picture, owned here; still the target_image until it is released.
+  // Empty when it could not be created.
+  OwnedImage image;
   LoadStatus car;  // how the car shape loaded
 };
 
-// Uses render_width and render_height for the size; the materials come from
-// "defmat.txt" in the current directory.
+// Starts from a reset of the whole engine state. Uses render_width and
+// render_height for the size; the materials come from "defmat.txt" in the
+// current directory.
 RenderResult render_job(const std::string& shape_file, uint8_t paint_job);
 // The same job over an archive and a material table already in memory.
 RenderResult render_job_from_bytes(std::span<const uint8_t> archive, std::string_view material_text,

@@ -63,17 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   write_file(archive, text);
 
-  reset_shapes();
+  reset_scene_store();
   const LoadStatus car_from_bytes = load_car_shape_from_bytes(bytes, paint_job);
   const Made car_bytes = made();
-  reset_shapes();
+  reset_scene_store();
   check(load_car_shape(archive, paint_job) == car_from_bytes);
   check(same(made(), car_bytes));
 
-  reset_shapes();
+  reset_scene_store();
   const LibraryLoad library_from_bytes = load_shape_library_from_bytes(bytes, static_cast<int8_t>(paint_job));
   const Made library_bytes = made();
-  reset_shapes();
+  reset_scene_store();
   const LibraryLoad library_from_file = load_shape_library(archive, static_cast<int8_t>(paint_job));
   check(library_from_file.found && library_from_file.entries == library_from_bytes.entries &&
         library_from_file.empty_entries == library_from_bytes.empty_entries &&

@@ -16,6 +16,7 @@
 #include "tests/support/race_builder.h"
 #include "track/race.h"
 #include "track/race_scene.h"
+#include "view/engine_state.h"
 #include "track/scene_dump.h"
 
 namespace {
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
   }
 
-  reset_scene();
+  reset_engine_state();
   race_directory.assign(1, '.');
   first_car_shape = static_cast<int16_t>(shape_count + 1);
   load_race();

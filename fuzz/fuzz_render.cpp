@@ -61,8 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const RenderResult result = render_job_from_bytes(archive, text, data[0]);
   check(result.image != nullptr);
-  check_round_trip(result.image);
-  image_destroy(result.image);
-  target_image = nullptr;
+  check_round_trip(result.image.get());
   return 0;
 }

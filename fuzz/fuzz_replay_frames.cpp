@@ -32,7 +32,7 @@ void check(bool condition) {
 // The example car as shape 1 and a small picture to draw into, made once.
 void start_scene() {
   check(open_standard_display() == 0);
-  reset_shapes();
+  reset_scene_store();
   const std::vector<uint8_t> archive = archive_of_shapes({"car1"}, {example_car_shape()});
   check(load_car_shape_from_bytes(archive, 2) == LoadStatus::ok);
   render_width = 64;

@@ -11,7 +11,7 @@
 namespace {
 
 void start_store(uint8_t fill) {
-  reset_shapes();
+  reset_scene_store();
   const int amount = fill >> 2;
   switch (fill & 3) {
     case 1: shape_count = static_cast<int16_t>(kMaxShapes - 1 - (amount & 3)); break;

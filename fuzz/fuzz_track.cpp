@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& d : table.description) d.clear();
   read_track_grids(track, track_size, grids);
   read_tile_translation(text, table);
-  object_count = 0;
+  reset_scene_store();
   const TrackLoad load = place_track_objects(grids, table);
   if (object_count > kMaxObjects || load.objects != object_count) std::abort();
   if (load.limit == nullptr && object_count == kMaxObjects && load.objects > kMaxObjects) std::abort();

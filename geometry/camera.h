@@ -14,3 +14,7 @@ struct Camera {
 
 extern Camera camera;
 extern double view_matrix[3][3];  // view_matrix[r - 1][k - 1] is M(r, k)
+
+// The camera at the origin looking along +y, and the view matrix zeroed, as
+// a new process finds them.
+void reset_camera();

@@ -22,8 +22,7 @@ int32_t copyable(int32_t first, int16_t count, int32_t source_capacity, int32_t 
 }  // namespace
 
 void instance_shape(int16_t shape_index) {
-  work_vertex_count = 0;
-  work_primitive_count = 0;
+  begin_work_instance();
   // A shape that was never loaded draws as an empty one.
   if (!shape_exists(shape_index)) return;
   const ShapeEntry& shape = shapes[shape_index];

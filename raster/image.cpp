@@ -9,6 +9,7 @@
 
 #include "raster/run_fill.h"
 #include "raster/surface_internal.h"
+#include "scene/scene_store.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ Image* image_create_for_painting(int32_t width, int32_t height, int32_t depth_bi
 
 void image_destroy(Image* image) {
   if (image == nullptr) return;
+  // A target that is gone is no target: the next frame draws nothing
+  // instead of into freed memory.
+  if (target_image == image) target_image = nullptr;
   std::free(image);
 }
 

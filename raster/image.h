@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // An image is one block: this 32-byte header, then the pixel rows, top row
 // first, each `pitch` bytes apart (width x bytes per pixel rounded up to 16).
@@ -38,7 +39,14 @@ Image* image_create(int32_t width, int32_t height, uint32_t fill, int32_t depth_
 // before it reads one (a frame clears its whole target first): only the row
 // padding is filled, so the pixels are written once instead of twice.
 Image* image_create_for_painting(int32_t width, int32_t height, int32_t depth_bits);
+// Also clears target_image when it was this image.
 void image_destroy(Image* image);
+
+// An image with one owner, destroyed with it.
+struct ImageRelease {
+  void operator()(Image* image) const { image_destroy(image); }
+};
+using OwnedImage = std::unique_ptr<Image, ImageRelease>;
 // Status 0; for nullptr every number is -1, pixels is nullptr, status -1.
 int image_info(const Image* image, ImageInfo* info);
 

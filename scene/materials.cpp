@@ -1,6 +1,7 @@
 #include "scene/materials.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/input_file.h"
@@ -168,6 +169,8 @@ uint8_t material_line_pattern(std::string_view line) {
   scan.feed(first_line(line));
   return scan.pattern();
 }
+
+void reset_materials() { std::fill(std::begin(materials), std::end(materials), Material{}); }
 
 void load_materials_from_text(std::string_view text) {
   MaterialScanner scan;

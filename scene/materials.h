@@ -20,6 +20,9 @@ inline constexpr const char* kMaterialFile = "defmat.txt";
 // through ends there; the lines after it are missing lines.
 inline constexpr size_t kMaterialReadLimit = size_t{64} << 20;
 
+// Every material back to transparent black, pattern 0, as a new process
+// finds them: the loaders fill only 0 to 128.
+void reset_materials();
 // Reads "defmat.txt" from the current directory; a missing file or missing
 // lines give opaque black with pattern 0.
 void load_materials();

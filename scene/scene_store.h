@@ -137,11 +137,23 @@ inline int32_t live_work_primitive_count() {
 extern int16_t render_width;
 extern int16_t render_height;
 extern ImageHeader* target_image;
+inline constexpr int8_t kDefaultDrawWheels = -1;
+inline constexpr int16_t kDefaultDrawDistance = 5000;
 extern int8_t draw_wheels;
 extern int16_t draw_distance;
 
 // Vertex, primitive and shape counters back to 0; nothing else is cleared.
 void reset_shapes();
+
+// Every table and counter back to how a new process finds it, and the draw
+// settings to their defaults, so that a job reads nothing an earlier job
+// left. Only the entries ever used are cleared, so a new process still
+// touches only the pages it fills. The render size and the target image are
+// the job's own inputs and stay.
+void reset_scene_store();
+
+// Empties the working tables for the next instance.
+void begin_work_instance();
 
 // True when one more shape with this many vertices and primitives fits.
 // Loaders check before they write, so a shape that would not fit is refused

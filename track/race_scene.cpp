@@ -6,9 +6,7 @@
 #include "track/shape_library.h"
 
 void reset_scene() {
-  reset_shapes();
-  object_count = 0;
-  car_count = 0;
+  reset_scene_store();
   reset_race_state();
 }
 

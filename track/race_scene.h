@@ -14,7 +14,7 @@ struct RaceSceneLoad {
   std::vector<CarShapeFailure> missing_car_shapes;  // car shapes that did not load, in player order
 };
 
-// The scene store's shapes, objects and cars, and the race state, back to none.
+// The scene store and the race state back to how a new process finds them.
 void reset_scene();
 
 // Clears the scene store's shapes, objects, cars and the race state first.

@@ -11,6 +11,12 @@
 int8_t view_mode = 0;
 int16_t followed_player = 1;
 
+void reset_replay_panel() {
+  view_mode = 0;
+  followed_player = 1;
+  set_mouse_state(kNoMouse);
+}
+
 namespace {
 
 constexpr uint32_t kPanelColour = 0xFF646464u;

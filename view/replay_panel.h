@@ -11,6 +11,10 @@
 extern int8_t view_mode;  // 0 or 5 free view, 1 the F1 view, 3 the F3 view
 extern int16_t followed_player;  // index into players
 
+// The caption back to the free view and the mouse to none, as a new process
+// finds them.
+void reset_replay_panel();
+
 void draw_replay_panel();
 
 // The frame the panel seeks to for this mouse: the left button alone down

@@ -7,6 +7,7 @@
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,9 @@ Viewer g_viewer{RaceOptions{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
 PointerBatch g_pointer;
 bool g_pointer_events = false;
 std::vector<uint8_t> g_rgba;
-Image* g_car_image = nullptr;
+// The car view's picture: the last car job's, released when the next job
+// or a race starts.
+OwnedImage g_car_image;
 int g_paint_jobs = 0;
 
 int fail(std::string message) {
@@ -93,14 +96,6 @@ int pointer_owes_picture() {
 // start with this name, which the page leaves out.
 constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, {}, true};
 
-// Loads the race as the race commands do; their first problem line is the
-// message, empty when there was none.
-void drop_car_image() {
-  if (target_image == g_car_image) target_image = nullptr;
-  image_destroy(g_car_image);
-  g_car_image = nullptr;
-}
-
 }  // namespace
 
 extern "C" {
@@ -115,17 +110,17 @@ EMSCRIPTEN_KEEPALIVE double web_file_limit() { return static_cast<double>(kMater
 // "defmat.txt" from the current directory.
 EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int width, int height) {
   return guarded([&] {
-    drop_car_image();
+    g_car_image.reset();
     close_display();
     g_paint_jobs = car_paint_job_count(std::string(archive));
     render_width = static_cast<int16_t>(width);
     render_height = static_cast<int16_t>(height);
     open_standard_display();
-    const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job));
-    g_car_image = result.image;
+    RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job));
+    g_car_image = std::move(result.image);
     if (result.car == LoadStatus::no_car_entry) return fail("this archive has no \"car1\" shape");
     if (result.car != LoadStatus::ok) return fail(std::string("not a shape archive: ") + load_status_text(result.car));
-    if (result.image == nullptr) return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
+    if (g_car_image == nullptr) return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
     return 0;
   });
 }
@@ -139,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE double web_car_default_yaw() { return kObjectYaw; }
 EMSCRIPTEN_KEEPALIVE int web_car_turn(double yaw, double distance) {
   return guarded([&] {
     if (g_car_image == nullptr) return fail("no car loaded");
-    target_image = g_car_image;
+    target_image = g_car_image.get();
     objects[1].yaw = yaw;
     camera.y = kCameraYNumerator / render_width * distance;
     render_frame();
@@ -151,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE int web_car_turn(double yaw, double distance) {
 // "stxlat.cfg", "defmat.txt" and the car shapes in the current directory.
 EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* library_list) {
   return guarded([&] {
-    drop_car_image();
+    g_car_image.reset();
     std::vector<std::string> libraries;
     std::string list = library_list;
     for (size_t start = 0; start < list.size();) {
@@ -163,6 +158,9 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     if (!directory_exists(directory)) return fail("no race directory");
     if (list_files(native_path(std::string(directory) + "/*.trk")).empty()) return fail("the race has no track (.trk) file");
     if (libraries.empty()) return fail("the race has no library archive (.lib)");
+    // Another race keeps the view, within its players.
+    const int16_t followed = followed_player;
+    const int8_t mode = view_mode;
     RaceOptions race;
     race.race_directory = directory;
     race.libraries = libraries;
@@ -170,9 +168,9 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     if (!problems.empty()) return fail(problems.front());
     if (player_count < 1) return fail("the race has no players (.rpl files)");
     load_materials();
-    // Another race keeps the view, within its players.
+    view_mode = mode;
+    followed_player = std::min<int16_t>(followed, player_count);
     if (g_viewer.view.follow > player_count) g_viewer.view.follow = player_count;
-    if (followed_player > player_count) followed_player = player_count;
     return 0;
   });
 }

@@ -46,6 +46,7 @@ bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& byt
 // An explicit table must exist; the default one is read as polysnap reads
 // it, so a missing one leaves every material opaque black.
 bool load_table(const std::string& path, std::string& error) {
+  reset_materials();
   if (path.empty()) {
     load_materials();
     return true;
@@ -255,7 +256,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
   } else if (result.image == nullptr) {
     status = fail(err, "cannot create the picture");
   } else {
-    Image* icon = shrink_8x(result.image);
+    Image* icon = shrink_8x(result.image.get());
     if (icon == nullptr) {
       status = fail(err, "cannot create the icon");
     } else {
@@ -264,8 +265,6 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
       image_destroy(icon);
     }
   }
-  image_destroy(result.image);
-  target_image = nullptr;
   close_display();
   return status;
 }

@@ -128,13 +128,18 @@ TEST(PolysceneArguments, FrameFileNames) {
   for (const auto& c : cases) EXPECT_EQ(frame_file_name(c.output, c.frame), c.name) << c.output;
 }
 
-// The example race, regenerated into a scratch directory.
+bool generate_example_race(const std::string& dir) {
+  const std::string command = "'" + kRaceGen + "' '" + dir + "' '" + kSource + "/examples/defmat.txt'";
+  return std::system(command.c_str()) == 0;
+}
+
+// The example race, regenerated into a scratch directory that the cases
+// share (and write their pictures into).
 class ExampleRace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = make_scratch_directory("polyscene_race");
-    const std::string command = "'" + kRaceGen + "' '" + dir_ + "' '" + kSource + "/examples/defmat.txt'";
-    generated_ = std::system(command.c_str()) == 0;
+    generated_ = generate_example_race(dir_);
   }
   static void TearDownTestSuite() { remove_directory_tree(dir_); }
   void SetUp() override { ASSERT_TRUE(generated_); }
@@ -144,11 +149,14 @@ class ExampleRace : public ::testing::Test {
 std::string ExampleRace::dir_;
 bool ExampleRace::generated_ = false;
 
-TEST_F(ExampleRace, GeneratorWritesTheCommittedFiles) {
+// In a directory of its own: the other cases leave pictures in the shared one.
+TEST(ExampleRaceFiles, GeneratorWritesTheCommittedFiles) {
+  const std::string dir = make_scratch_directory("polyscene_race_gen");
+  ASSERT_TRUE(generate_example_race(dir));
   const fs::path committed = kSource + "/examples/race";
   std::vector<std::string> made;
-  for (const auto& e : fs::recursive_directory_iterator(dir_))
-    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir_).string());
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir).string());
   std::vector<std::string> kept;
   for (const auto& e : fs::recursive_directory_iterator(committed))
     if (e.is_regular_file()) kept.push_back(fs::relative(e.path(), committed).string());
@@ -156,8 +164,9 @@ TEST_F(ExampleRace, GeneratorWritesTheCommittedFiles) {
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(made, kept);
   for (const std::string& name : made)
-    EXPECT_TRUE(file_bytes(fs::path(dir_) / name) == file_bytes(committed / name))
+    EXPECT_TRUE(file_bytes(fs::path(dir) / name) == file_bytes(committed / name))
         << name << ": run race_gen from the source directory to refresh examples/race";
+  remove_directory_tree(dir);
 }
 
 TEST_F(ExampleRace, MissingRaceDirectoryOrLibraryFails) {
@@ -216,7 +225,6 @@ TEST_F(ExampleRace, CarsMoveAndOnlyTheirPixelsChange) {
   const std::vector<uint32_t> later = scene_pixels(30, kW, kH);
   const double red_x1 = cars[1].car_id == kCarIdBase + 1 ? cars[1].x : cars[2].x;
   const std::vector<uint32_t> again = scene_pixels(0, kW, kH);
-  target_image = nullptr;
   close_display();
 
   EXPECT_DOUBLE_EQ(red_x0, 12.0);

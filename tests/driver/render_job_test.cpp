@@ -47,17 +47,14 @@ TEST(RenderJob, FromBytesDrawsWhatTheFilesDraw) {
       const RenderResult r = render_job("car.3sh", paint_job);
       ASSERT_NE(r.image, nullptr);
       EXPECT_EQ(r.car, LoadStatus::ok);
-      from_files = pixels_of(r.image);
-      image_destroy(r.image);
+      from_files = pixels_of(r.image.get());
     }
     const RenderResult r = render_job_from_bytes(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(car.data()), car.size()), defmat, paint_job);
     ASSERT_NE(r.image, nullptr);
     EXPECT_EQ(r.car, LoadStatus::ok);
-    EXPECT_EQ(pixels_of(r.image), from_files) << "paint job " << int(paint_job);
-    image_destroy(r.image);
+    EXPECT_EQ(pixels_of(r.image.get()), from_files) << "paint job " << int(paint_job);
   }
-  target_image = nullptr;
   close_display();
 }
 

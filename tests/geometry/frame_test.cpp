@@ -19,7 +19,6 @@ class FrameTest : public GeometryTest {
   }
   void TearDown() override {
     image_destroy(target_image);
-    target_image = nullptr;
     close_display();
     GeometryTest::TearDown();
   }

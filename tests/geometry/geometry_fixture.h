@@ -16,12 +16,8 @@ class GeometryTest : public ::testing::Test {
   void SetUp() override {
     std::memset(work_vertices, 0, sizeof work_vertices);
     std::memset(work_primitives, 0, sizeof work_primitives);
-    work_vertex_count = 0;
-    work_primitive_count = 0;
-    reset_shapes();
-    object_count = 0;
-    car_count = 0;
-    camera = Camera{};
+    reset_scene_store();
+    reset_camera();
     saved_width_ = render_width;
     saved_height_ = render_height;
     saved_distance_ = draw_distance;

@@ -25,7 +25,6 @@ class PrimitiveDraw : public ::testing::Test {
 
   void TearDown() override {
     image_destroy(target_image);
-    target_image = nullptr;
     render_width = 480;
     render_height = 320;
     draw_wheels = -1;

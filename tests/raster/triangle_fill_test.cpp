@@ -20,7 +20,6 @@ class TriangleFill : public ::testing::Test {
  protected:
   void TearDown() override {
     image_destroy(target_image);
-    target_image = nullptr;
     render_width = 480;
     render_height = 320;
     close_display();

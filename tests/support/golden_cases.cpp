@@ -7,7 +7,6 @@
 #include "driver/polyscene.h"
 #include "driver/polysnap.h"
 #include "image/tga.h"
-#include "platform/mouse.h"
 #include "raster/surface.h"
 #include "platform/input_file.h"
 #include "scene/scene_store.h"
@@ -15,6 +14,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/race_builder.h"
 #include "track/race.h"
+#include "view/engine_state.h"
 #include "view/replay_panel.h"
 
 namespace {
@@ -90,19 +90,17 @@ bool render_panel(const std::string& work, std::string* error) {
   }
   render_width = 320;
   render_height = 140;
-  reset_race_state();
+  reset_engine_state();
   player_count = 1;
   players[1].name = "Alpha Red";
   replay_last_frame = 199;
   replay_frame = 60;
   view_mode = 1;
   followed_player = 1;
-  set_mouse_state(kNoMouse);
   draw_replay_panel();
   tga_save(work + "/car.tga", display_page());
   close_display();
-  reset_race_state();
-  view_mode = 0;
+  reset_engine_state();
   *error = tga_status.message;
   return tga_status.code == 0;
 }
