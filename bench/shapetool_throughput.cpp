@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shapetool/commands.h"
+#include "shapetool/commands.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"

@@ -1,7 +1,7 @@
 #include "driver/command_line.h"
 
-#include "scene/text_lines.h"
-#include "scene/text_number.h"
+#include "base/text_lines.h"
+#include "base/text_number.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <exception>
 #include <new>
 
-#include "scene/text_escape.h"
+#include "base/text_escape.h"
 
 template <typename Run>
 int run_command(const char* program, Run run) noexcept {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "base/path_text.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -77,9 +78,8 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
 std::string frame_file_name(const std::string& output, int32_t frame) {
   char number[16];
   std::snprintf(number, sizeof number, "_%05d", frame);
-  const size_t slash = output.find_last_of('/');
-  const size_t dot = output.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return output + number;
+  const size_t dot = extension_dot(output);
+  if (dot == std::string::npos) return output + number;
   return output.substr(0, dot) + number + output.substr(dot);
 }
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/shapetool/archive.h"
-#include "driver/shapetool/commands.h"
+#include "shapetool/archive.h"
+#include "shapetool/commands.h"
 #include "scene/materials.h"
 
 namespace {

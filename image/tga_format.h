@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/bytes.h"
+
 inline constexpr size_t kHeaderBytes = 18;
 // The widest row a file can hold.
 inline constexpr uint32_t kMaxRow = 65535;
@@ -19,13 +21,6 @@ inline constexpr uint8_t kColourMapPresent = 1;
 inline constexpr uint8_t kDescriptorAlphaBits = 0x0F;
 inline constexpr uint8_t kDescriptorRightToLeft = 0x10;
 inline constexpr uint8_t kDescriptorTopDown = 0x20;
-
-inline uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-inline void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 void tga_reset_status();
 // The code and its message; depth_bits picks the message of kTgaWrongDepth.

@@ -60,14 +60,14 @@ struct Load555 {
   using Out = uint16_t;
   static constexpr uint32_t kBytes = 2;
   static uint16_t get(const uint8_t* s) {
-    const uint32_t v = get16(s);
+    const uint32_t v = get_u16(s);
     return static_cast<uint16_t>((v & 0x1Fu) | ((v & 0x7FE0u) << 1));
   }
 };
 struct Load16 {
   using Out = uint16_t;
   static constexpr uint32_t kBytes = 2;
-  static uint16_t get(const uint8_t* s) { return get16(s); }
+  static uint16_t get(const uint8_t* s) { return get_u16(s); }
 };
 struct Load8 {
   using Out = uint8_t;
@@ -206,7 +206,7 @@ struct TgaHeader {
 };
 
 TgaHeader parse_header(const uint8_t* h) {
-  return {h[0], h[1], h[2], get16(h + 3), get16(h + 5), h[7], get16(h + 12), get16(h + 14), h[16], h[17]};
+  return {h[0], h[1], h[2], get_u16(h + 3), get_u16(h + 5), h[7], get_u16(h + 12), get_u16(h + 14), h[16], h[17]};
 }
 
 uint32_t map_entry_bytes(const TgaHeader& h) { return (h.map_entry_bits + 7u) / 8u; }

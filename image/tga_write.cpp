@@ -46,8 +46,8 @@ void base_header(uint8_t (&h)[kHeaderBytes], const ImageInfo& info, uint8_t imag
                  uint8_t descriptor) {
   std::memset(h, 0, kHeaderBytes);
   h[2] = image_type;
-  put16(h + 12, static_cast<uint32_t>(info.width));
-  put16(h + 14, static_cast<uint32_t>(info.height));
+  put_u16(h + 12, static_cast<uint32_t>(info.width));
+  put_u16(h + 14, static_cast<uint32_t>(info.height));
   h[16] = depth;
   h[17] = descriptor;
 }
@@ -116,7 +116,7 @@ void tga_save8(const std::string& file_name, const Image* image, std::span<const
   uint8_t header[kHeaderBytes];
   base_header(header, info, kTypeMappedRle, 8, 0);
   header[1] = kColourMapPresent;
-  put16(header + 5, static_cast<uint32_t>(map.size() / 3));
+  put_u16(header + 5, static_cast<uint32_t>(map.size() / 3));
   header[7] = 24;
   write_image(file_name, header, map, info, 1);
 }

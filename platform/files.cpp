@@ -5,11 +5,10 @@
 
 #include <algorithm>
 
+#include "base/text_lines.h"
 #include "platform/path_names.h"
 
 namespace {
-
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool stat_of(const std::string& path, struct stat& info) {
   return name_has_no_nul(path) && ::stat(path.c_str(), &info) == 0;

@@ -6,7 +6,7 @@
 
 #include "platform/input_file.h"
 #include "scene/scene_store.h"
-#include "scene/text_lines.h"
+#include "base/text_lines.h"
 
 namespace {
 

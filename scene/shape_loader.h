@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/byte_reader.h"
+#include "base/bytes.h"
 
 enum class LoadStatus : uint8_t {
   ok,

@@ -5,13 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "base/path_text.h"
+
 #include "platform/files.h"
 #include "platform/input_file.h"
-#include "scene/byte_reader.h"
-#include "scene/capacity_text.h"
+#include "base/bytes.h"
+#include "base/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
-#include "scene/text_lines.h"
+#include "base/text_lines.h"
 #include "track/track.h"
 
 std::string race_directory;
@@ -24,16 +26,13 @@ int32_t replay_last_frame;
 
 namespace {
 
-bool ends_in(const std::string& name, std::string_view extension) {
-  return name.size() >= extension.size() && lower_ascii(name.substr(name.size() - extension.size())) == extension;
-}
 
-std::string without_extension(const std::string& name) { return name.substr(0, name.size() - 4); }
+std::string without_known_extension(const std::string& name) { return name.substr(0, name.size() - 4); }
 
 void make_player(const std::string& replay_file) {
   PlayerRecord& p = players[++player_count];
   p = PlayerRecord{};
-  p.name = without_extension(replay_file);
+  p.name = without_known_extension(replay_file);
   p.replay_file = replay_file;
   uint8_t head[5] = {};
   std::vector<uint8_t> bytes;
@@ -44,7 +43,7 @@ void make_player(const std::string& replay_file) {
 }
 
 void pair_frame_file(const std::string& frame_file) {
-  const std::string wanted = lower_ascii(without_extension(frame_file));
+  const std::string wanted = lower_ascii(without_known_extension(frame_file));
   for (int k = 1; k <= player_count; ++k) {
     if (lower_ascii(players[k].name) != wanted) continue;
     InputFile file;
@@ -109,7 +108,7 @@ RaceLoad load_race() {
 
   std::string track_file;
   for (const std::string& name : list_files(race_file_path("*"))) {
-    if (ends_in(name, ".trk")) {
+    if (has_extension(name, ".trk")) {
       track_file = name;
       break;
     }
@@ -118,7 +117,7 @@ RaceLoad load_race() {
 
   const int first_new = player_count + 1;
   for (const std::string& name : list_files(race_file_path("*.*"))) {
-    if (!ends_in(name, ".rpl")) continue;
+    if (!has_extension(name, ".rpl")) continue;
     if (player_count >= kMaxPlayers) {
       note(capacity_text<kMaxPlayers, "players">());
       break;
@@ -127,7 +126,7 @@ RaceLoad load_race() {
   }
 
   for (const std::string& name : list_files(race_file_path("*.*"))) {
-    if (ends_in(name, ".bin")) pair_frame_file(name);
+    if (has_extension(name, ".bin")) pair_frame_file(name);
   }
 
   for (int k = first_new; k <= player_count; ++k) {

@@ -1,7 +1,7 @@
 #include "track/race_scene.h"
 
 #include "scene/scene_store.h"
-#include "scene/text_escape.h"
+#include "base/text_escape.h"
 #include "track/race.h"
 #include "track/shape_library.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "scene/scene_store.h"
-#include "scene/text_escape.h"
+#include "base/text_escape.h"
 #include "track/race.h"
 
 namespace {

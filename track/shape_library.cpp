@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/input_file.h"
-#include "scene/byte_reader.h"
-#include "scene/capacity_text.h"
+#include "base/bytes.h"
+#include "base/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 

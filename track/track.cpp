@@ -7,10 +7,10 @@
 
 #include "platform/files.h"
 #include "platform/input_file.h"
-#include "scene/capacity_text.h"
+#include "base/capacity_text.h"
 #include "scene/scene_store.h"
-#include "scene/text_lines.h"
-#include "scene/text_number.h"
+#include "base/text_lines.h"
+#include "base/text_number.h"
 
 namespace {
 

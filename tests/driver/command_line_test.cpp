@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/text_number.h"
+#include "base/text_number.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "driver/render_job.h"
-#include "driver/shapetool/column_matrix.h"
+#include "shapetool/column_matrix.h"
 #include "geometry/transform.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/shapetool/archive.h"
+#include "shapetool/archive.h"
 
 // Archive x right, y forward, z up against interchange X = -x, Y = z (up),
 // Z = y (forward); one scene unit (512 file units) is one metre.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/shapetool/archive.h"
+#include "shapetool/archive.h"
 
 struct EntryExtras {
   std::array<uint8_t, 4> header{};

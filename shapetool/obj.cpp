@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <map>
 
-#include "driver/shapetool/interchange.h"
+#include "shapetool/interchange.h"
 #include "platform/input_file.h"
-#include "scene/text_lines.h"
+#include "base/text_lines.h"
 
 namespace {
 

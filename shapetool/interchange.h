@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/shapetool/extras.h"
-#include "driver/shapetool/mesh.h"
+#include "shapetool/extras.h"
+#include "shapetool/mesh.h"
 
 struct ReadObject {
   ImportObject object;

@@ -1,4 +1,4 @@
-#include "driver/shapetool/mesh.h"
+#include "shapetool/mesh.h"
 
 #include <algorithm>
 #include <cmath>

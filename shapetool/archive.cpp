@@ -1,10 +1,10 @@
-#include "driver/shapetool/archive.h"
+#include "shapetool/archive.h"
 
 #include <algorithm>
 
-#include "scene/byte_reader.h"
+#include "base/bytes.h"
 #include "scene/shape_loader.h"
-#include "scene/text_escape.h"
+#include "base/text_escape.h"
 
 bool parse_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error) {
   ByteReader in = byte_reader(archive);

@@ -1,4 +1,7 @@
-// One small reader of little-endian integers over bytes held in memory,
+// Little-endian integers in bytes: one small reader over bytes held in
+// memory, and the writers that lay them down.
+//
+// The reader, over bytes held in memory,
 // shared by every binary loader: what a loader fetched from its file is
 // parsed here. A read past the end delivers zeros, moves nothing and marks
 // the reader failed, so a loader can read a whole record and test once at
@@ -8,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct ByteReader {
   const uint8_t* data;
@@ -72,3 +76,23 @@ inline uint32_t read_u32(ByteReader& in) {
 }
 
 inline int32_t read_i32(ByteReader& in) { return static_cast<int32_t>(read_u32(in)); }
+
+// Fixed places in a buffer the caller has sized.
+inline uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+inline void put_u16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Appended to a growing buffer.
+inline void append_u8(std::vector<uint8_t>& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
+
+inline void append_u16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void append_u32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}

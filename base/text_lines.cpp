@@ -1,4 +1,4 @@
-#include "scene/text_lines.h"
+#include "base/text_lines.h"
 
 bool next_text_line(std::string_view text, size_t& position, std::string_view& line) {
   if (position >= text.size()) return false;

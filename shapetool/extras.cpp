@@ -1,4 +1,4 @@
-#include "driver/shapetool/extras.h"
+#include "shapetool/extras.h"
 
 #include <algorithm>
 #include <cstdio>

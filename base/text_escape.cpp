@@ -1,4 +1,4 @@
-#include "scene/text_escape.h"
+#include "base/text_escape.h"
 
 namespace {
 

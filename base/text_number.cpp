@@ -1,6 +1,6 @@
-#include "scene/text_number.h"
+#include "base/text_number.h"
 
-#include "scene/text_lines.h"
+#include "base/text_lines.h"
 
 int64_t read_integer_text(std::string_view text, size_t* used) {
   size_t i = 0;

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "driver/shapetool/archive.h"
+#include "shapetool/archive.h"
 
 std::string list_archive_text(std::span<const uint8_t> archive, const ArchiveDirectory& directory);
 std::string list_archive_json(std::span<const uint8_t> archive, const ArchiveDirectory& directory);

@@ -1,4 +1,4 @@
-#include "driver/shapetool/listing.h"
+#include "shapetool/listing.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/shapetool/archive.h"
-#include "driver/shapetool/interchange.h"
+#include "shapetool/archive.h"
+#include "shapetool/interchange.h"
 
 struct ExportOptions {
   std::string archive;

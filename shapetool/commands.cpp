@@ -1,10 +1,11 @@
-#include "driver/shapetool/commands.h"
+#include "shapetool/commands.h"
 
 #include <set>
 
+#include "base/path_text.h"
 #include "driver/render_job.h"
-#include "driver/shapetool/listing.h"
-#include "driver/shapetool/output.h"
+#include "shapetool/listing.h"
+#include "shapetool/output.h"
 #include "image/convert.h"
 #include "image/tga.h"
 #include "platform/files.h"
@@ -13,8 +14,8 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
-#include "scene/text_escape.h"
-#include "scene/text_lines.h"
+#include "base/text_escape.h"
+#include "base/text_lines.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr int kIconHeight = 320;
 int fail(std::FILE* err, const std::string& reason) {
   std::fprintf(err, "shapetool: %s\n", reason.c_str());
   return 1;
-}
-
-bool ends_with(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() && lower_ascii(std::string_view(text).substr(text.size() - tail.size())) == tail;
 }
 
 bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
@@ -66,27 +63,12 @@ bool read_input_and_table(const std::string& path, size_t limit, const std::stri
   return read_input(path, limit, bytes, error) && load_table(materials, error);
 }
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string base_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string mtl_path_for(const std::string& obj_path) {
-  const size_t slash = obj_path.rfind('/');
-  const size_t dot = obj_path.rfind('.');
-  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? obj_path.substr(0, dot) : obj_path;
-  return stem + ".mtl";
-}
+std::string mtl_path_for(const std::string& obj_path) { return without_extension(obj_path) + ".mtl"; }
 
 bool format_of(const std::string& path, ModelFormat& format) {
-  if (ends_with(path, ".glb")) format = ModelFormat::glb;
-  else if (ends_with(path, ".gltf")) format = ModelFormat::gltf;
-  else if (ends_with(path, ".obj")) format = ModelFormat::obj;
+  if (has_extension(path, ".glb")) format = ModelFormat::glb;
+  else if (has_extension(path, ".gltf")) format = ModelFormat::gltf;
+  else if (has_extension(path, ".obj")) format = ModelFormat::obj;
   else return false;
   return true;
 }

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "driver/shapetool/column_matrix.h"
-#include "driver/shapetool/interchange.h"
+#include "shapetool/column_matrix.h"
+#include "shapetool/interchange.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
 

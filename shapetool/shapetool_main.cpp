@@ -7,19 +7,19 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <exception>
-#include <new>
+#include <string>
 
-#include "driver/shapetool/commands.h"
+#include "base/text_escape.h"
+#include "driver/command_top.h"
+
+#include "shapetool/commands.h"
 
 namespace {
 
 constexpr const char* kDescription =
     "Look inside shape archives, move shapes to and from glTF and OBJ, make icons and convert pictures.";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   CLI::App app{kDescription, "shapetool"};
   app.require_subcommand(1, 1);
   app.set_help_flag("-h,--help", "Print this help and exit");
@@ -76,23 +76,20 @@ int main(int argc, char** argv) {
       std::fputs(asked->help().c_str(), stdout);
       return 0;
     }
-    std::string what = e.what();
-    for (char& c : what)
-      if (c == '\n') c = ' ';
-    std::fprintf(stderr, "shapetool: %s (try --help)\n", what.c_str());
+    std::fprintf(stderr, "shapetool: %s (try --help)\n", escaped_message_text(e.what()).c_str());
     return 1;
   }
 
-  try {
-    if (list->parsed()) return run_list(list_archive, list_json, stdout, stderr);
-    if (exp->parsed()) return run_export(ex, stderr);
-    if (imp->parsed()) return run_import(im, stderr);
-    if (icon->parsed()) return run_icon(icon_archive, icon_paint, icon_output, stderr);
-    return run_convert(convert_input, convert_depth, convert_output, stderr);
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "shapetool: out of memory\n");
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "shapetool: %s\n", e.what());
-  }
-  return 1;
+  if (list->parsed()) return run_list(list_archive, list_json, stdout, stderr);
+  if (exp->parsed()) return run_export(ex, stderr);
+  if (imp->parsed()) return run_import(im, stderr);
+  if (icon->parsed()) return run_icon(icon_archive, icon_paint, icon_output, stderr);
+  return run_convert(convert_input, convert_depth, convert_output, stderr);
+}
+
+}  // namespace
+
+// Whatever a library throws ends here, escaped like every other message.
+int main(int argc, char** argv) {
+  return run_command("shapetool", [&] { return run(argc, argv); });
 }

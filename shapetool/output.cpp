@@ -1,4 +1,4 @@
-#include "driver/shapetool/output.h"
+#include "shapetool/output.h"
 
 #include <memory>
 

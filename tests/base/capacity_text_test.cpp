@@ -1,4 +1,4 @@
-#include "scene/capacity_text.h"
+#include "base/capacity_text.h"
 
 #include <gtest/gtest.h>
 
