@@ -157,6 +157,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  close_window();
+  leave_window();
   return 0;
 }

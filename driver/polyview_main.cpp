@@ -27,11 +27,11 @@ double now_seconds() {
 }
 
 // The window's own keys; the rest are every viewer's.
-void key(Viewer* v, const WindowEvent& e, bool* quit) {
+void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* quit) {
   switch (e.key) {
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
-      const std::string name = frame_file_name(v->view.output, v->shown_frame);
+      const std::string name = frame_file_name(shots, v->shown_frame);
       tga_save(name, target_image);
       if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status_reason());
       return;
@@ -41,13 +41,13 @@ void key(Viewer* v, const WindowEvent& e, bool* quit) {
   }
 }
 
-bool handle(Viewer* v, const WindowEvent& e, double now, bool* quit) {
+bool handle(Viewer* v, const std::string& shots, const WindowEvent& e, double now, bool* quit) {
   switch (e.kind) {
     case WindowEventKind::kQuit:
       *quit = true;
       break;
     case WindowEventKind::kKey:
-      if (!viewer_key(v, e.key, e.shift, e.digit, now)) key(v, e, quit);
+      if (!viewer_key(v, e.key, e.shift, e.digit, now)) key(v, shots, e, quit);
       break;
     case WindowEventKind::kResized: {
       const int32_t w = e.width < 1 ? 1 : e.width > 32767 ? 32767 : e.width;
@@ -82,7 +82,7 @@ int run(const ViewRequest& request) {
     return 1;
   }
   Viewer v{};
-  v.view = r;
+  v.look = r;
   set_panel_view(r);
   v.clock = ReplayClock{0, 0.0, request.speed, request.paused};
   clock_seek(&v.clock, r.frame, now_seconds(), replay_last_frame);
@@ -97,7 +97,7 @@ int run(const ViewRequest& request) {
     const int32_t count = wait_window_events(timeout_ms, events, 256);
     const double after = now_seconds();
     for (int32_t i = 0; i < count && !quit; ++i)
-      if (!handle(&v, events[i], after, &quit)) return 1;
+      if (!handle(&v, r.output, events[i], after, &quit)) return 1;
   }
   return 0;
 }
@@ -124,7 +124,7 @@ static int run_viewer(int argc, char** argv) {
   }
   const int status = run(*request);
   close_display();
-  close_window();
+  leave_window();
   return status;
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 // South-west of the example race's start, looking north-east along the
 // south straight and over the track.
-constexpr SceneCamera kDefaultCamera{7.0, 1.0, 4.5, -0.75, -0.35};
 
 bool parse_int(std::string_view text, int64_t* value) {
   const char* end = text.data() + text.size();
@@ -275,58 +274,4 @@ bool load_race_command_scene(const RaceCommand& command, const RaceOptions& opti
   return problems.empty();
 }
 
-bool open_view_page(int32_t width, int32_t height) {
-  close_display();
-  target_image = nullptr;
-  render_width = static_cast<int16_t>(width);
-  render_height = static_cast<int16_t>(height);
-  if (open_display(width, height, 32, 1, true) != 0 || display_page() == nullptr) {
-    close_display();
-    return false;
-  }
-  target_image = display_page();
-  return true;
-}
 
-SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view) {
-  // A camera with the car's yaw looks where the car's nose points:
-  // (-sin yaw, cos yaw) in the ground plane.
-  // Close enough that a car fills a good part of the picture.
-  const double back = view == 3 ? 2.4 : 0.9;
-  const double up = view == 3 ? 1.4 : 0.3;
-  const double pitch = view == 3 ? -0.5 : -0.2;
-  const double fx = -std::sin(car_yaw);
-  const double fy = std::cos(car_yaw);
-  return SceneCamera{car_x - back * fx, car_y - back * fy, car_z + up, car_yaw, pitch};
-}
-
-void place_race_camera(const RaceOptions& options) {
-  SceneCamera c = options.free_camera.value_or(kDefaultCamera);
-  if (options.follow != 0) {
-    const CarObject* car = car_of_player(options.follow);
-    if (car != nullptr) c = follow_camera(car->x, car->y, car->z, car->yaw, options.view);
-  }
-  camera = Camera{c.x, c.y, c.z, c.yaw, c.pitch, 0.0};
-}
-
-void set_panel_view(const RaceOptions& options) {
-  view_mode = static_cast<int8_t>(options.follow != 0 ? options.view : 0);
-  followed_player = options.follow != 0 ? options.follow : 1;
-}
-
-int32_t draw_view(int32_t frame, const RaceOptions& options) {
-  const auto draw_scene = [&] {
-    place_cars_at_frame();
-    place_race_camera(options);
-    render_frame();
-  };
-  replay_frame = frame;
-  draw_scene();
-  if (!options.panel) return frame;
-  draw_replay_panel();
-  if (replay_frame != frame) {
-    draw_scene();
-    draw_replay_panel();
-  }
-  return replay_frame;
-}

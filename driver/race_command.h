@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "view/race_view.h"
+
 // Which frame numbers a command takes. A listing shows what the loader makes
 // of any frame, negative ones included; a picture needs a real frame.
 enum class FrameRange { any, from_zero };
@@ -35,13 +37,6 @@ struct RaceCommand {
   bool follows_player_one;
 };
 
-struct SceneCamera {
-  double x;
-  double y;
-  double z;
-  double yaw;
-  double pitch;
-};
 
 // One of the command's own options, as given; value is empty for a flag.
 struct OwnOption {
@@ -49,17 +44,15 @@ struct OwnOption {
   std::string value;
 };
 
-struct RaceOptions {
+// The race's directory, libraries and frame, and the picture options; what
+// the picture shows is the RaceView part.
+struct RaceOptions : RaceView {
   std::string race_directory;
   std::vector<std::string> libraries;
   int32_t frame = 0;
   bool frame_given = false;
   int16_t width = 640;
   int16_t height = 480;
-  std::optional<SceneCamera> free_camera;
-  int16_t follow = 0;  // player number, 0 for the free camera
-  int8_t view = 1;     // 1 or 3 when following
-  bool panel = true;
   std::string output = "scene.tga";
   std::vector<OwnOption> own;  // in the order given
 };
@@ -95,25 +88,6 @@ bool check_race_directory(const RaceCommand& command, const std::string& directo
 // line on *err.
 bool check_numbered_output(const RaceCommand& command, const std::string& output, std::FILE* err);
 
-// The camera behind and above a car, looking along its yaw.
-SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_yaw, int8_t view);
-
-// Sets the camera the options ask for, from the cars' current places.
-void place_race_camera(const RaceOptions& options);
-
-// Names the view and the followed player in the replay panel's caption.
-void set_panel_view(const RaceOptions& options);
-
-// Opens the display page a race command draws on, at that size, as the
-// render size and the target. The page is made on first use, so one that
-// does not fit in memory fails here too; false then, with no page open.
-bool open_view_page(int32_t width, int32_t height);
-
-// One picture on the target: the cars at `frame`, the camera the options
-// ask for, the scene and, with options.panel, the replay panel, which may
-// seek from the mouse. A seek moves the cars and draws the scene again, so
-// the knob and the cars always show one frame. Returns the frame shown.
-int32_t draw_view(int32_t frame, const RaceOptions& options);
 
 // Loads the libraries and the race as every race command does, then tells
 // each problem on its own line "<program>: <problem>". False when there was

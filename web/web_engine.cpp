@@ -40,7 +40,7 @@ const bool g_umask_set = (::umask(022), true);
 std::string g_message;
 // The race view: what it shows and its replay clock, kept here as polyview
 // keeps them, so the page holds no copy.
-Viewer g_viewer{RaceOptions{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
+Viewer g_viewer{RaceView{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
 // The pointer events since the last viewer iteration: one batch, as the
 // window's between two waits. Without events no batch ends, as no wait
 // returns one.
@@ -170,7 +170,7 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     load_materials();
     view_mode = mode;
     followed_player = std::min<int16_t>(followed, player_count);
-    if (g_viewer.view.follow > player_count) g_viewer.view.follow = player_count;
+    if (g_viewer.look.follow > player_count) g_viewer.look.follow = player_count;
     return 0;
   });
 }
@@ -198,7 +198,7 @@ EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int given, double 
     if (follow > player_count) {
       return fail("no player " + std::to_string(follow) + " (the race has " + std::to_string(player_count) + ")");
     }
-    RaceOptions& options = g_viewer.view;
+    RaceView& options = g_viewer.look;
     options.follow = static_cast<int16_t>(follow);
     options.view = static_cast<int8_t>(view);
     options.free_camera.reset();
@@ -268,8 +268,8 @@ EMSCRIPTEN_KEEPALIVE int web_pointer_button(int button, int down) {
 
 EMSCRIPTEN_KEEPALIVE void web_view_redraw() { g_viewer.redraw = true; }
 // The player followed (0 in the free view) and the following view, 1 or 3.
-EMSCRIPTEN_KEEPALIVE int web_view_follow() { return g_viewer.view.follow; }
-EMSCRIPTEN_KEEPALIVE int web_view_look() { return g_viewer.view.view; }
+EMSCRIPTEN_KEEPALIVE int web_view_follow() { return g_viewer.look.follow; }
+EMSCRIPTEN_KEEPALIVE int web_view_look() { return g_viewer.look.view; }
 
 // The race view's replay clock, polyview's, on the page's clock in seconds.
 EMSCRIPTEN_KEEPALIVE void web_clock_seek(int frame, double now) {

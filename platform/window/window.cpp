@@ -166,7 +166,7 @@ bool open_window(const char* title, int32_t width, int32_t height, std::string* 
   return true;
 }
 
-void close_window() {
+void leave_window() {
   // SDL's wake-up events for its event wait go to the window over a second
   // X connection. Taken down at exit, the window can be gone before the X
   // server reads the last of them; Xlib then reports that error while the

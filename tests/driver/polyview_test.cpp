@@ -132,13 +132,13 @@ TEST(ViewerPointer, OwesAPictureOnlyForASeekToAnotherFrame) {
   };
   for (const Case& c : cases) {
     Viewer v{};
-    v.view.panel = true;
+    v.look.panel = true;
     v.shown_frame = 30;
     viewer_pointer(&v, c.mouse);
     EXPECT_EQ(v.redraw, c.owed) << c.mouse.x << "," << c.mouse.y << " buttons " << c.mouse.buttons;
   }
   Viewer no_panel{};
-  no_panel.view.panel = false;
+  no_panel.look.panel = false;
   viewer_pointer(&no_panel, {124, 24, kLeftButton});
   EXPECT_FALSE(no_panel.redraw);
 }

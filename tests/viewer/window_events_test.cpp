@@ -86,7 +86,7 @@ TEST(WindowEvents, RightDragCountsWhereverItsBatchesSplit) {
   EXPECT_EQ(plain.pointer.kind, WindowEventKind::kPointer);
   EXPECT_EQ(plain.pointer.drag_x, 0);
   EXPECT_EQ(plain.pointer.drag_y, 0);
-  close_window();
+  leave_window();
 }
 
 #else
