@@ -1,6 +1,7 @@
 #include "geometry/frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -28,21 +29,60 @@ double distance_to_camera(const Placed& p) {
          std::fabs(p.z - camera.z + centre_height_of(p.shape));
 }
 
-// Farthest first by selection; among equal distances the lowest index is
-// taken first. Whole records move, so the table keeps the new order.
-template <typename Placed>
+// The order's scan takes an entry only when it is strictly farther than the
+// best so far, which starts at 0: NaN and anything not above 0 never win.
+// They all key as 0, so the tree compares no NaN.
+double pick_key(double distance) { return distance > 0.0 ? distance : 0.0; }
+
+// Per node, the position a farthest-first scan of the node's range would
+// pick. Sized by the table it orders and kept on the caller's stack: no
+// allocation per frame, and frames drawn on several threads share nothing.
+template <int32_t Capacity>
+struct FarthestTree {
+  static constexpr int32_t kLeaves = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(Capacity)));
+  int32_t leaves;
+  double key[Capacity + 1];  // by table position; key[0] stays 0 for the padding leaves
+  int16_t winner[2 * kLeaves];
+
+  // On equal keys the left, lower position wins, as the scan keeps its first.
+  int16_t farther(int32_t node) const {
+    const int16_t left = winner[2 * node];
+    const int16_t right = winner[2 * node + 1];
+    return key[right] > key[left] ? right : left;
+  }
+
+  void build(int32_t count) {
+    leaves = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(count)));
+    key[0] = 0.0;
+    for (int32_t p = 1; p <= leaves; ++p) winner[leaves + p - 1] = static_cast<int16_t>(p <= count ? p : 0);
+    for (int32_t node = leaves - 1; node >= 1; --node) winner[node] = farther(node);
+  }
+
+  void set(int32_t position, double k) {
+    key[position] = k;
+    for (int32_t node = (leaves + position - 1) / 2; node >= 1; node /= 2) winner[node] = farther(node);
+  }
+};
+
+// Farthest first, as a selection sort would: for each i, the first entry
+// among i..count holding the greatest distance above 0 swaps with entry i;
+// with none, every later entry stays. The tree gives the same exchanges in
+// O(n log n). Whole records move, so the table keeps the new order.
+template <int32_t Capacity, typename Placed>
 void order_table(Placed* table, int32_t count) {
   for (int32_t i = 1; i <= count; ++i) table[i].distance = distance_to_camera(table[i]);
+  if (count < 1) return;
+  FarthestTree<Capacity> tree;
+  for (int32_t i = 1; i <= count; ++i) tree.key[i] = pick_key(table[i].distance);
+  tree.build(count);
   for (int32_t i = 1; i <= count; ++i) {
-    double best = 0.0;
-    int32_t pick = i;
-    for (int32_t j = i; j <= count; ++j) {
-      if (table[j].distance > best) {
-        best = table[j].distance;
-        pick = j;
-      }
+    const int16_t pick = tree.winner[1];
+    if (tree.key[pick] <= 0.0) break;
+    if (pick != i) {
+      std::swap(table[i], table[pick]);
+      tree.set(pick, tree.key[i]);
     }
-    if (pick != i) std::swap(table[i], table[pick]);
+    tree.set(i, 0.0);
   }
 }
 
@@ -100,8 +140,8 @@ void instance_car(const CarObject& car) {
 }
 
 void order_by_distance() {
-  order_table(objects, live_object_count());
-  order_table(cars, live_car_count());
+  order_table<kMaxObjects>(objects, live_object_count());
+  order_table<kMaxCars>(cars, live_car_count());
 }
 
 void clear_background() {
