@@ -24,7 +24,7 @@ problems = []
 
 
 def problem(path, line, text):
-    problems.append(f"{path}:{line}: {text}")
+    problems.append(f"{path}:{line}: {text}" if line else f"{path}: {text}")
 
 
 def exists(path):
@@ -58,6 +58,8 @@ def read_rules():
             continue
         if not exists(left):
             problem("layers.txt", n, f"{left} does not exist")
+        elif os.path.isdir(os.path.join(ROOT, left)) != left.endswith("/"):
+            problem("layers.txt", n, f"{left}: a folder and only a folder ends with /")
         rules[left] = Rule(left, n, right.split())
     for rule in rules.values():
         if not rule.name.endswith("/") and os.path.dirname(rule.name) + "/" not in rules:
@@ -71,8 +73,8 @@ def read_rules():
             elif item.endswith("/"):
                 if item not in rules:
                     problem("layers.txt", rule.line, f"{item} has no line of its own")
-            elif not exists(item):
-                problem("layers.txt", rule.line, f"{item} does not exist")
+            elif not os.path.isfile(os.path.join(ROOT, item)):
+                problem("layers.txt", rule.line, f"{item} is not a file (a folder ends with /)")
     return rules
 
 
@@ -174,13 +176,15 @@ def reach_of(rules, reaches, path):
 
 
 def check_folders(rules, reaches, code):
-    for folder in sorted({os.path.dirname(p) for p in code}):
-        name = folder + "/" if folder else "./"
-        if name in rules:
+    first = {}
+    for path in code:
+        first.setdefault(os.path.dirname(path), path)
+    for folder, path in sorted(first.items()):
+        if folder + "/" in rules:
             continue
-        above = owner(rules, folder + "/x") if folder else None
+        above = owner(rules, path)
         if above is None or not reaches[above].anything:
-            problem(name, 0, "a folder with code that layers.txt does not list")
+            problem(path, None, f"{folder + '/' if folder else 'the top folder'} has code but no line in layers.txt")
 
 
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -310,7 +314,12 @@ def check_links(rules, reaches, cmake):
             if library is None:
                 problem(path, line, f"links {item}, which no CMakeLists.txt defines")
             elif not any(may_use(r, rules, s) for r in reaches_here for s in library.sources):
-                problem(path, line, f"links {item}: {refusal(reaches_here[0], rules, library.sources[0])}")
+                folder = owner(rules, library.sources[0])
+                reach = reaches_here[0]
+                if any(s.startswith(folder or "") for s in reach.stems):
+                    problem(path, line, f"links {item}: {reach.name} may use none of its files")
+                else:
+                    problem(path, line, f"links {item}: {reach.name} may not use {folder}")
             continue
         for header, prefix in LIBRARIES.items():
             if item.startswith(prefix):
@@ -369,7 +378,14 @@ def check_readme(rules):
 
 def main():
     rules = read_rules()
+    if problems:
+        # Without a sound order the rest would only repeat the fault.
+        print("\n".join(problems))
+        return 1
     reaches = closures(rules)
+    if problems:
+        print("\n".join(problems))
+        return 1
     code, cmake = walk_tree()
     check_folders(rules, reaches, code)
     includes = check_includes(rules, reaches, code)
