@@ -235,7 +235,7 @@ def cmake_calls(path):
         while i < len(text) and depth:
             depth += {"(": 1, ")": -1}.get(text[i], 0)
             i += 1
-        arguments = [(a.group(0).strip('"'), text.count("\n", 0, m.end() + a.start()) + 1)
+        arguments = [(a.group(0).strip('"'), text.count("\n", 0, a.start()) + 1)
                      for a in ARGUMENT.finditer(text, m.end(), i - 1)]
         yield m.group(1).lower(), arguments
 
