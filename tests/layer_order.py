@@ -143,11 +143,15 @@ def may_use(reach, rules, path):
     return reach.anything or owner(rules, path) in reach.folders or stem(path) in reach.stems
 
 
+def uses_part(reach, folder):
+    """Whether reach may use some files of folder, not all."""
+    return folder is not None and any(s.startswith(folder) for s in reach.stems)
+
+
 def refusal(reach, rules, path):
     """How to say that reach may not use path."""
     folder = owner(rules, path)
-    some = any(s.startswith(folder or "") for s in reach.stems) if folder else False
-    return f"{reach.name} may not use {path if some or folder is None else folder}"
+    return f"{reach.name} may not use {path if folder is None or uses_part(reach, folder) else folder}"
 
 
 # --- the tree --------------------------------------------------------------
@@ -240,34 +244,30 @@ def cmake_calls(path):
         yield m.group(1).lower(), arguments
 
 
-class Library:
-    def __init__(self, name, sources):
-        self.name, self.sources = name, sources
-
-
 def folder_sources(folder, excluded=()):
-    sources = sorted(os.path.relpath(p, ROOT) for p in glob.glob(os.path.join(ROOT, folder, "*.cpp")))
-    sources = [s for s in sources if not s.endswith("_main.cpp") and os.path.basename(s) not in excluded]
-    # A library with no .cpp is its headers.
-    return sources or sorted(os.path.relpath(p, ROOT) for p in glob.glob(os.path.join(ROOT, folder, "*.h")))
-
-
-def source_path(folder, argument):
-    for prefix in ("${PROJECT_SOURCE_DIR}/", "${CMAKE_SOURCE_DIR}/"):
-        if argument.startswith(prefix):
-            return os.path.normpath(argument[len(prefix):])
-    if argument.startswith("${CMAKE_CURRENT_SOURCE_DIR}/"):
-        argument = argument[len("${CMAKE_CURRENT_SOURCE_DIR}/"):]
-    if "$" in argument:
-        return None
-    return os.path.normpath(os.path.join(folder, argument))
+    """What polysnap_module and a glob take from a folder: its .cpp files but
+    the mains, or its headers when it has none."""
+    def listed(pattern):
+        return sorted(os.path.relpath(p, ROOT) for p in glob.glob(os.path.join(ROOT, folder, pattern)))
+    sources = [s for s in listed("*.cpp") if not s.endswith("_main.cpp") and os.path.basename(s) not in excluded]
+    return sources or listed("*.h") or [folder + "/"]
 
 
 def sources_of(folder, arguments):
-    """A target's own files; a variable stands for the folder's glob."""
-    if any(a.startswith("${") and not source_path(folder, a) for a in arguments if not a.startswith("$<")):
-        return folder_sources(folder)
-    return [source_path(folder, a) for a in arguments if not a.startswith("$<")]
+    """A target's own files, or None when a variable names them (a glob of
+    the folder)."""
+    files = []
+    for argument in arguments:
+        if argument.startswith("$<"):
+            continue
+        for prefix in ("${PROJECT_SOURCE_DIR}/", "${CMAKE_SOURCE_DIR}/"):
+            if argument.startswith(prefix):
+                argument = os.path.relpath(os.path.join(ROOT, argument[len(prefix):]), os.path.join(ROOT, folder))
+        argument = argument.removeprefix("${CMAKE_CURRENT_SOURCE_DIR}/")
+        if "$" in argument:
+            return None
+        files.append(os.path.normpath(os.path.join(folder, argument)))
+    return files
 
 
 def check_links(rules, reaches, cmake):
@@ -277,26 +277,22 @@ def check_links(rules, reaches, cmake):
         here = folder + "/" if folder else ""
         for command, arguments in cmake_calls(path):
             names = [a for a, _ in arguments]
-            if not names:
+            if not names or "ALIAS" in names or "IMPORTED" in names:
                 continue
             target = names[0]
             if command == "polysnap_module":
                 excluded = [names[i + 1] for i in range(len(names) - 1) if names[i] == "EXCLUDE"]
-                libraries["ps_" + target] = Library("ps_" + target, folder_sources(folder, excluded))
-                units["ps_" + target] = [here]
-                links += [(path, here, a) for a in arguments[1:] if a[0] != "EXCLUDE" and a[0] not in excluded]
+                target = "ps_" + target
+                libraries[target] = folder_sources(folder, excluded)
+                units[target] = [here]
+                links += [(path, target, a) for a in arguments[1:] if a[0] != "EXCLUDE" and a[0] not in excluded]
             elif command == "add_library":
-                files = [a for a in names[1:] if a not in LIBRARY_KINDS]
-                if "ALIAS" in names or "IMPORTED" in names:
-                    continue
-                sources = sources_of(folder, files)
-                if target.startswith("ps_"):
-                    libraries[target] = Library(target, sources or folder_sources(folder))
-                units[target] = sources if files and "${" not in "".join(files) else [here]
+                sources = sources_of(folder, [a for a in names[1:] if a not in LIBRARY_KINDS])
+                libraries[target] = sources or folder_sources(folder)
+                units[target] = sources or [here]
             elif command in ("add_executable", "polysnap_command"):
-                end = names.index("DYNAMIC") if "DYNAMIC" in names else len(names)
-                end = min(end, names.index("LIBS") if "LIBS" in names else len(names))
-                units[target] = [s for s in sources_of(folder, names[1:end]) if s] or [here]
+                end = min(names.index(k) if k in names else len(names) for k in ("DYNAMIC", "LIBS"))
+                units[target] = sources_of(folder, names[1:end]) or [here]
                 if "LIBS" in names:
                     links += [(path, target, a) for a in arguments[names.index("LIBS") + 1:]]
             elif command == "target_link_libraries":
@@ -310,13 +306,12 @@ def check_links(rules, reaches, cmake):
             continue  # the folder is reported
         if item.startswith("ps_"):
             count += 1
-            library = libraries.get(item)
-            if library is None:
+            sources = libraries.get(item)
+            if sources is None:
                 problem(path, line, f"links {item}, which no CMakeLists.txt defines")
-            elif not any(may_use(r, rules, s) for r in reaches_here for s in library.sources):
-                folder = owner(rules, library.sources[0])
-                reach = reaches_here[0]
-                if any(s.startswith(folder or "") for s in reach.stems):
+            elif not any(may_use(r, rules, s) for r in reaches_here for s in sources):
+                reach, folder = reaches_here[0], owner(rules, sources[0])
+                if uses_part(reach, folder):
                     problem(path, line, f"links {item}: {reach.name} may use none of its files")
                 else:
                     problem(path, line, f"links {item}: {reach.name} may not use {folder}")
