@@ -2,6 +2,7 @@
 
 #include "base/text_lines.h"
 #include "base/text_number.h"
+#include "driver/render_job.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 
 inline constexpr const char* kUsageLine = "Usage: polysnap <shape_file> [paintjob] [width [height]]";
 
-// Paint job 0, or none given, stands for this one.
-inline constexpr int16_t kDefaultPaintJob = 1;
-
 struct RenderRequest {
   std::string shape_file;
   int16_t paint_job;

@@ -19,6 +19,9 @@ inline constexpr double kCameraZNumerator = 17.499999999999996;
 inline constexpr double kCameraZOffset = kProjectionThreshold;
 inline constexpr double kCameraPitch = -0.14999999999999997;
 
+// Paint job 0, or none given, stands for this one.
+inline constexpr int16_t kDefaultPaintJob = 1;
+
 struct RenderResult {
   // The picture, owned here; still the target_image until it is released.
   // Empty when it could not be created.

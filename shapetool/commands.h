@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "driver/render_job.h"
 #include "shapetool/archive.h"
 #include "shapetool/interchange.h"
 
