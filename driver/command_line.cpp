@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int16_t kLargestPaintJob = 16;
 constexpr int16_t kDefaultWidth = 320;
 constexpr int16_t kDefaultHeight = 200;
 
@@ -48,8 +47,8 @@ RenderRequest parse_request(const std::vector<std::string>& args) {
   return request;
 }
 
-std::string output_name_for(const std::string& shape_file) {
+std::string output_name_for(const std::string& shape_file, std::string_view extension) {
   const size_t dot = shape_file.rfind('.');
-  if (dot == std::string::npos) return shape_file + ".tga";
-  return shape_file.substr(0, dot + 1) + "tga";
+  const std::string base = dot == std::string::npos ? shape_file + "." : shape_file.substr(0, dot + 1);
+  return base + std::string(extension);
 }

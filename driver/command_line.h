@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr const char* kUsageLine = "Usage: polysnap <shape_file> [paintjob] [width [height]]";
+
+// A larger number where the paint job stands is the width.
+inline constexpr int16_t kLargestPaintJob = 16;
 
 struct RenderRequest {
   std::string shape_file;
@@ -25,6 +29,7 @@ bool is_help_request(const std::string& joined);
 // file), with the shifted form and the defaults applied.
 RenderRequest parse_request(const std::vector<std::string>& args);
 
-// The shape file name cut after its last "." and followed by "tga", or
-// followed by ".tga" when it has no ".".
-std::string output_name_for(const std::string& shape_file);
+// The shape file name cut after its last "." and followed by the extension
+// ("tga" for the picture polysnap writes), or followed by "." and the
+// extension when it has no ".".
+std::string output_name_for(const std::string& shape_file, std::string_view extension = "tga");

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "geometry/camera.h"
 #include "geometry/frame.h"
@@ -157,8 +158,12 @@ bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame,
   return true;
 }
 
-ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
-                                  RaceOptions* options, std::string* error) {
+namespace {
+
+// With race_in_words, the words that are no option name the race directory
+// and the libraries; without, there must be none.
+ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::string>& args, bool race_in_words,
+                         RaceOptions* options, std::string* error) {
   if (asks_for_help(command, args)) return ParseOutcome::help;
 
   RaceOptions& r = *options;
@@ -200,11 +205,15 @@ ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<
       r.own.push_back(OwnOption{a, v});
     }
   }
-  if (positional.empty()) {
+  if (!race_in_words && !positional.empty()) {
+    *error = "not an option: " + positional[0];
+    return ParseOutcome::error;
+  }
+  if (race_in_words && positional.empty()) {
     *error = "no race directory given";
     return ParseOutcome::error;
   }
-  if (command.draws_pictures && positional.size() < 2) {
+  if (race_in_words && command.draws_pictures && positional.size() < 2) {
     *error = "no library archive given";
     return ParseOutcome::error;
   }
@@ -217,9 +226,23 @@ ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<
     *error = "--view needs --follow";
     return ParseOutcome::error;
   }
-  r.race_directory = positional[0];
-  r.libraries.assign(positional.begin() + 1, positional.end());
+  if (race_in_words) {
+    r.race_directory = positional[0];
+    r.libraries.assign(positional.begin() + 1, positional.end());
+  }
   return ParseOutcome::run;
+}
+
+}  // namespace
+
+ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
+                                  RaceOptions* options, std::string* error) {
+  return parse_words(command, args, true, options, error);
+}
+
+ParseOutcome parse_race_view_arguments(const RaceCommand& command, const std::vector<std::string>& args,
+                                       RaceOptions* options, std::string* error) {
+  return parse_words(command, args, false, options, error);
 }
 
 int usage_error(const RaceCommand& command, const std::string& reason, std::FILE* err) {
@@ -262,10 +285,14 @@ std::vector<std::string> load_race_command_scene_problems(const RaceCommand& com
   if (!command.draws_pictures) return problems;
   for (const CarShapeFailure& failure : scene.missing_car_shapes)
     problems.push_back("car shape did not load: " + car_shape_failure_text(failure));
-  if (options.follow > player_count)
-    problems.push_back("no player " + std::to_string(options.follow) + " (the race has " +
-                       std::to_string(player_count) + ")");
+  if (std::string missing = missing_player_problem(options.follow); !missing.empty())
+    problems.push_back(std::move(missing));
   return problems;
+}
+
+std::string missing_player_problem(int16_t follow) {
+  if (follow <= player_count) return "";
+  return "no player " + std::to_string(follow) + " (the race has " + std::to_string(player_count) + ")";
 }
 
 bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err) {

@@ -66,6 +66,12 @@ enum class ParseOutcome { run, help, error };
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error);
 
+// The same options without the race directory and libraries, for a front end
+// whose race comes apart from its words (the web page's, from the files it
+// is given): a word that is no option is refused.
+ParseOutcome parse_race_view_arguments(const RaceCommand& command, const std::vector<std::string>& args,
+                                       RaceOptions* options, std::string* error);
+
 // An optional sign and decimal digits within 32 bits, nothing else; *error
 // gets the text every race command prints for a bad one.
 bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame, std::string* error);
@@ -95,3 +101,7 @@ bool check_numbered_output(const RaceCommand& command, const std::string& output
 bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err);
 // The same, giving the problems (without the program's name) instead.
 std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options);
+
+// The problem of following player `follow` in the race loaded, as the
+// commands tell it; empty when the race has that player or `follow` is 0.
+std::string missing_player_problem(int16_t follow);

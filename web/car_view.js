@@ -24,12 +24,8 @@
   };
 
   const baseName = (path) => path.split("/").pop();
-  // polysnap's output name: cut after the last "." and add the extension.
-  const pictureName = (ext) => {
-    const name = state.archive ? state.archive.name : "car.3sh";
-    const dot = name.lastIndexOf(".");
-    return (dot >= 0 ? name.slice(0, dot + 1) : name + ".") + ext;
-  };
+  // The name polysnap gives the picture.
+  const pictureName = (ext) => engine.carOutputName(state.archive ? state.archive.name : "car.3sh", ext);
 
   function syncControls() {
     const jobs = Math.max(1, engine.carPaintJobs());
@@ -126,11 +122,11 @@
 
   try {
     const params = Page.settings();
-    state.paint = Page.intSetting(params, "paint", 1, 1, 255);
-    state.size = Page.parseSize(params.get("size") || "320x200");
+    engine = await Page.startEngine();
+    state.paint = Page.intSetting(params, "paint", 1, 1, engine.maxPaintJob());
+    state.size = Page.parseSize(engine, params.get("size") || "320x200");
     const carUrl = params.get("car") || "examples/car.3sh";
     if (/^[a-z]+:|^\/\//i.test(carUrl)) throw new Error("car= names an archive on this site, not another");
-    engine = await Page.startEngine();
     state.yaw = engine.carDefaultYaw();
     const folderUrl = carUrl.slice(0, carUrl.lastIndexOf("/") + 1);
     const [bytes, materials] = await Promise.all([
@@ -145,7 +141,7 @@
     if (!engine) return;
   }
 
-  sizeChoice.addEventListener("change", () => attempt(() => (state.size = Page.parseSize(sizeChoice.value))));
+  sizeChoice.addEventListener("change", () => attempt(() => (state.size = Page.parseSize(engine, sizeChoice.value))));
   document.getElementById("reset").addEventListener("click", () => {
     state.yaw = engine.carDefaultYaw();
     state.distance = 1;

@@ -35,11 +35,16 @@ const Page = (() => {
       carPaintJobs: c("web_car_paint_jobs", "number", []),
       carDefaultYaw: c("web_car_default_yaw", "number", []),
       carTurn: c("web_car_turn", "number", ["number", "number"]),
+      maxPaintJob: c("web_max_paint_job", "number", []),
+      carOutputName: c("web_car_output_name", "string", ["string", "string"]),
+      word: c("web_word", "number", ["number"]),
+      viewParse: c("web_view_parse", "number", []),
+      parsedWidth: c("web_parsed_width", "number", []),
+      parsedHeight: c("web_parsed_height", "number", []),
       raceLoad: c("web_race_load", "number", ["string", "string"]),
       raceLastFrame: c("web_race_last_frame", "number", []),
-      maxPlayers: c("web_max_players", "number", []),
-      raceOpen: c("web_race_open", "number", ["number", "number"]),
-      viewStart: c("web_view_start", "number", Array(9).fill("number")),
+      raceOpen: c("web_race_open", "number", []),
+      viewStart: c("web_view_start", "number", ["number"]),
       raceStep: c("web_race_step", "number", ["number"]),
       pointerMoved: c("web_pointer_moved", "number", ["number", "number"]),
       pointerButton: c("web_pointer_button", "number", ["number", "number"]),
@@ -73,13 +78,24 @@ const Page = (() => {
     return value;
   }
 
-  // "WxH", 1 to 32767 each, as the commands take it.
-  function parseSize(text) {
-    const m = /^(\d+)x(\d+)$/.exec(text || "");
-    const w = m ? Number(m[1]) : 0;
-    const h = m ? Number(m[2]) : 0;
-    if (w < 1 || h < 1 || w > 32767 || h > 32767) throw new Error(`bad size (want WxH, 1 to 32767 each): ${text}`);
-    return { width: w, height: h };
+  // Settings as the commands' words, read by the engine as the commands
+  // read their options; what they refuse is refused in their words. Each
+  // word goes over whole, as bytes.
+  function parseWords(engine, words) {
+    const encoder = new TextEncoder();
+    for (const word of words) {
+      const bytes = encoder.encode(word);
+      const room = engine.word(bytes.length);
+      if (!room) throw new Error(engine.message());
+      engine.module.HEAPU8.set(bytes, room);
+    }
+    if (engine.viewParse() !== 0) throw new Error(engine.message());
+  }
+
+  // A size as --size takes it.
+  function parseSize(engine, text) {
+    parseWords(engine, ["--size", text]);
+    return { width: engine.parsedWidth(), height: engine.parsedHeight() };
   }
 
   function setAddress(params) {
@@ -353,7 +369,7 @@ const Page = (() => {
   }
 
   return {
-    showError, clearError, startEngine, settings, intSetting, parseSize, setAddress, present, pending,
+    showError, clearError, startEngine, settings, intSetting, parseWords, parseSize, setAddress, present, pending,
     saveButtons, writeFiles, acceptFiles, fetchBytes,
   };
 })();

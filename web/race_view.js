@@ -8,7 +8,6 @@
   const status = document.getElementById("status");
   let engine;
   const view = {
-    size: { width: 640, height: 480 },
     frame: 0,
     lastFrame: 0,
     ready: false, // a race is loaded and its page open
@@ -100,7 +99,7 @@
     engine.FS.chdir(root + "/" + base);
     if (engine.raceLoad(raceName, libraries.join("\n")) !== 0) throw new Error(engine.message());
     view.lastFrame = engine.raceLastFrame();
-    if (engine.raceOpen(view.size.width, view.size.height) !== 0) throw new Error(engine.message());
+    if (engine.raceOpen() !== 0) throw new Error(engine.message());
     view.ready = true;
   }
 
@@ -113,6 +112,21 @@
       // Refused before it reached the engine, the race shown goes on.
       if (view.ready) engine.viewRedraw();
     }
+  }
+
+  // The address as the commands' words: size, frame, follow, view and camera
+  // are their options of those names, panel=0 is --no-panel and paused=1
+  // --paused; follow=0 is the page's free view from polyscene's camera.
+  function addressWords(params) {
+    const words = [];
+    for (const name of ["size", "frame", "follow", "view", "camera"]) {
+      if (!params.has(name)) continue;
+      if (name === "follow" && params.get(name) === "0") words.push("--free-view");
+      else words.push("--" + name, params.get(name));
+    }
+    if (params.get("panel") === "0") words.push("--no-panel");
+    if (params.get("paused") === "1") words.push("--paused");
+    return words;
   }
 
   // Draws n frames back to back, presented as always, and returns the
@@ -130,35 +144,14 @@
 
   try {
     engine = await Page.startEngine();
-    const params = Page.settings();
-    view.size = Page.parseSize(params.get("size") || "640x480");
-    const frame = Page.intSetting(params, "frame", 0, 0, 2147483647);
-    const followed = Page.intSetting(params, "follow", 1, 0, engine.maxPlayers()) || 1;
-    const lookFrom = Page.intSetting(params, "view", 1, 1, 3);
-    if (lookFrom === 2) throw new Error("bad view in the address (want 1 or 3): 2");
-    let follow = params.get("follow") === "0" ? 0 : followed;
-    const paused = params.get("paused") === "1";
-    const panel = params.get("panel") !== "0";
-    let camera = null;
-    if (params.has("camera")) {
-      const fields = params.get("camera").split(",");
-      camera = fields.map(Number);
-      if (camera.length !== 5 || fields.includes("") || camera.some((x) => !Number.isFinite(x))) {
-        throw new Error("bad camera in the address (want X,Y,Z,YAW,PITCH): " + params.get("camera"));
-      }
-      if (follow !== 0 && params.has("follow")) throw new Error("camera and follow in the address exclude each other");
-      follow = 0;
-    }
+    Page.parseWords(engine, addressWords(Page.settings()));
     const list = new TextDecoder().decode(await Page.fetchBytes("examples/race/files.txt"));
     const names = list.split("\n").filter(Boolean);
     const entries = await Promise.all(
       names.map(async (name) => ({ path: "race/" + name, bytes: await Page.fetchBytes("examples/race/" + name) })),
     );
     loadRace(entries);
-    if (engine.viewStart(follow, lookFrom, camera ? 1 : 0, ...(camera || [0, 0, 0, 0, 0]), panel ? 1 : 0) !== 0) {
-      throw new Error(engine.message());
-    }
-    engine.clockRestart(frame, paused ? 1 : 0, seconds());
+    if (engine.viewStart(seconds()) !== 0) throw new Error(engine.message());
     Page.pending(canvas);
   } catch (e) {
     // Another race can still be opened.

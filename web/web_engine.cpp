@@ -14,9 +14,10 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "driver/polyview.h"
+#include "driver/command_line.h"
 #include "driver/race_command.h"
 #include "driver/render_job.h"
 #include "geometry/camera.h"
@@ -30,6 +31,7 @@
 #include "scene/shape_loader.h"
 #include "track/race.h"
 #include "view/replay_panel.h"
+#include "view/viewer.h"
 
 namespace {
 
@@ -51,6 +53,12 @@ std::vector<uint8_t> g_rgba;
 // or a race starts.
 OwnedImage g_car_image;
 int g_paint_jobs = 0;
+std::string g_output_name;
+// The words for the next parse, and what the last parse of the address
+// asked the race view for.
+std::vector<std::string> g_words;
+RaceOptions g_asked;
+bool g_asked_paused = false;
 
 int fail(std::string message) {
   g_message = std::move(message);
@@ -83,8 +91,8 @@ constexpr NamedKey kKeyNames[] = {
     {"d", Key::kD}, {"D", Key::kD}, {"q", Key::kQ}, {"Q", Key::kQ}, {"e", Key::kE}, {"E", Key::kE},
 };
 
-// After a pointer event: the buttons the batch gives so far decide, as
-// polyview's do at the end of its batch.
+// After a pointer event: the mouse the batch gives so far, where it is and
+// which buttons, decides as polyview's does at the end of its batch.
 int pointer_owes_picture() {
   g_pointer_events = true;
   PointerBatch so_far = g_pointer;
@@ -92,9 +100,11 @@ int pointer_owes_picture() {
   return g_viewer.redraw ? 1 : 0;
 }
 
-// The race commands' front end, as the page uses it: its problem lines
-// start with this name, which the page leaves out.
-constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, {}, true};
+// The race commands' front end as the page uses it: the picture options and
+// polyview's --paused from the address, and --free-view for its follow=0,
+// the free view from polyscene's camera (which wins over --follow).
+constexpr const char* kPageFlags[] = {"--paused", "--free-view"};
+constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, kPageFlags, true};
 
 }  // namespace
 
@@ -127,6 +137,19 @@ EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int 
 
 EMSCRIPTEN_KEEPALIVE int web_car_paint_jobs() { return g_paint_jobs; }
 
+// The paint jobs polysnap takes; one beyond the car's own is drawn as
+// polysnap draws it.
+EMSCRIPTEN_KEEPALIVE int web_max_paint_job() { return kLargestPaintJob; }
+
+// The name polysnap gives the picture of this archive, with this extension.
+EMSCRIPTEN_KEEPALIVE const char* web_car_output_name(const char* archive, const char* extension) {
+  guarded([&] {
+    g_output_name = output_name_for(archive, extension);
+    return 0;
+  });
+  return g_output_name.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE double web_car_default_yaw() { return kObjectYaw; }
 
 // The turntable: the object's yaw, and the camera's distance as a multiple of
@@ -142,8 +165,53 @@ EMSCRIPTEN_KEEPALIVE int web_car_turn(double yaw, double distance) {
   });
 }
 
+// Room for one more word of `length` bytes, which the page writes in before
+// its next call, so that no word is split or cut, whatever it holds; null
+// when it does not fit in memory.
+EMSCRIPTEN_KEEPALIVE char* web_word(int length) {
+  char* room = nullptr;
+  // One word lost loses the others given with it.
+  if (guarded([&] {
+        room = g_words.emplace_back(static_cast<size_t>(length), '\0').data();
+        return 0;
+      }) != 0)
+    g_words.clear();
+  return room;
+}
+
+// The words given since the last parse, read as the race commands read
+// their options: what the race view's address asks for, or the commands'
+// own text for what they refuse.
+EMSCRIPTEN_KEEPALIVE int web_view_parse() {
+  return guarded([&] {
+    const std::vector<std::string> words = std::move(g_words);
+    g_words.clear();
+    RaceOptions asked;
+    std::string error;
+    const ParseOutcome outcome = parse_race_view_arguments(kPageCommand, words, &asked, &error);
+    if (outcome == ParseOutcome::help) return fail("the page takes no --help");
+    if (outcome != ParseOutcome::run) return fail(error);
+    g_asked_paused = false;
+    for (const OwnOption& own : asked.own) {
+      if (own.name == "--paused") {
+        g_asked_paused = true;
+      } else if (!asked.free_camera) {
+        asked.follow = 0;
+        asked.free_camera = kDefaultCamera;
+      }
+    }
+    g_asked = std::move(asked);
+    return 0;
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE int web_parsed_width() { return g_asked.width; }
+EMSCRIPTEN_KEEPALIVE int web_parsed_height() { return g_asked.height; }
+
 // A race directory and its libraries (newline-separated, in load order), with
 // "stxlat.cfg", "defmat.txt" and the car shapes in the current directory.
+// Like polyscene, it draws what there is: a race without a track or without
+// players loads.
 EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* library_list) {
   return guarded([&] {
     g_car_image.reset();
@@ -156,7 +224,6 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
       start = end + 1;
     }
     if (!directory_exists(directory)) return fail("no race directory");
-    if (list_files(native_path(std::string(directory) + "/*.trk")).empty()) return fail("the race has no track (.trk) file");
     if (libraries.empty()) return fail("the race has no library archive (.lib)");
     // Another race keeps the view, within its players.
     const int16_t followed = followed_player;
@@ -166,50 +233,40 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     race.libraries = libraries;
     const std::vector<std::string> problems = load_race_command_scene_problems(kPageCommand, race);
     if (!problems.empty()) return fail(problems.front());
-    if (player_count < 1) return fail("the race has no players (.rpl files)");
     load_materials();
     view_mode = mode;
     followed_player = std::min<int16_t>(followed, player_count);
-    if (g_viewer.look.follow > player_count) g_viewer.look.follow = player_count;
+    if (g_viewer.look.follow > player_count) {
+      g_viewer.look.follow = player_count;
+      // With no player to follow, polyscene's free view.
+      if (player_count == 0) set_panel_view(g_viewer.look);
+    }
     return 0;
   });
 }
 
 EMSCRIPTEN_KEEPALIVE int web_race_last_frame() { return replay_last_frame; }
-EMSCRIPTEN_KEEPALIVE int web_max_players() { return kMaxPlayers; }
 
-// The display page the race is drawn on, at the view's size.
-EMSCRIPTEN_KEEPALIVE int web_race_open(int width, int height) {
+// The display page the race is drawn on, at the size the address asks for.
+EMSCRIPTEN_KEEPALIVE int web_race_open() {
   return guarded([&] {
-    if (!open_view_page(width, height)) {
-      return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
+    if (!open_view_page(g_asked.width, g_asked.height)) {
+      return fail("cannot create a " + size_text(g_asked.width, g_asked.height) + " picture (out of memory)");
     }
     g_viewer.redraw = true;
     return 0;
   });
 }
 
-// What the race view shows from the start: following player `follow` (0:
-// the free camera, given by x to pitch when `given` is 1, else polyscene's
-// default one) in view 1 or 3, with the panel or not.
-EMSCRIPTEN_KEEPALIVE int web_view_start(int follow, int view, int given, double x, double y, double z, double yaw,
-                                        double pitch, int panel) {
+// The race view as the address asks: what it shows, and the replay clock
+// at its frame, paused or playing.
+EMSCRIPTEN_KEEPALIVE int web_view_start(double now) {
   return guarded([&] {
-    if (follow > player_count) {
-      return fail("no player " + std::to_string(follow) + " (the race has " + std::to_string(player_count) + ")");
-    }
-    RaceView& options = g_viewer.look;
-    options.follow = static_cast<int16_t>(follow);
-    options.view = static_cast<int8_t>(view);
-    options.free_camera.reset();
-    if (given != 0) options.free_camera = SceneCamera{x, y, z, yaw, pitch};
-    if (follow == 0 && given == 0) {
-      // The default free camera, for the keys to move from.
-      place_race_camera(options);
-      options.free_camera = SceneCamera{camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
-    }
-    options.panel = panel != 0;
-    set_panel_view(options);
+    if (std::string missing = missing_player_problem(g_asked.follow); !missing.empty()) return fail(std::move(missing));
+    g_viewer.look = g_asked;
+    set_panel_view(g_viewer.look);
+    g_viewer.clock.paused = g_asked_paused;
+    clock_seek(&g_viewer.clock, g_asked.frame, now, replay_last_frame);
     g_viewer.redraw = true;
     return 0;
   });

@@ -83,7 +83,12 @@ TEST(CommandLine, OutputNameReplacesTheLastExtension) {
       {"data.v2\\car", "data.tga"}, {".\\car", ".tga"},      {"dir/x.y/car.3sh", "dir/x.y/car.tga"},
       {"a.b.c", "a.b.tga"},       {"", ".tga"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(output_name_for(in), out) << in;
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(output_name_for(in), out) << in;
+    // Another extension takes the place of "tga" (the web page's PNG).
+    const std::string tga = out;
+    EXPECT_EQ(output_name_for(in, "png"), tga.substr(0, tga.size() - 3) + "png") << in;
+  }
 }
 
 }  // namespace

@@ -181,4 +181,44 @@ TEST(RaceCommands, OwnOptionsComeBackInOrderSharedOnesParsed) {
   EXPECT_EQ(error, "option --speed needs a value");
 }
 
+// The web page's address: the same options, read the same way, with no race
+// among them, since its race comes from its files.
+TEST(RaceCommands, ViewArgumentsAreTheOptionsAlone) {
+  RaceOptions options;
+  std::string error;
+  ASSERT_EQ(parse_race_view_arguments(kViewer, {"--size", "320x200", "--view", "3", "--paused"}, &options, &error),
+            ParseOutcome::run)
+      << error;
+  EXPECT_EQ(options.width, 320);
+  EXPECT_EQ(options.follow, 1);  // the viewer's player 1, as with a race given
+  EXPECT_EQ(options.view, 3);
+  ASSERT_EQ(options.own.size(), 1u);
+  EXPECT_EQ(options.own[0].name, "--paused");
+  EXPECT_TRUE(options.race_directory.empty());
+  EXPECT_TRUE(options.libraries.empty());
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--size", "0x10"},
+           {"--size", "320x200\n--no-panel"},
+           {"--camera", "1,,2,3,4"},
+           {"--follow", "2", "--camera", "1,2,3,4,5"},
+           {"--follow", "51"},
+           {"--frame", "-1"},
+           {"--bogus"},
+           {"--frame"},
+       }) {
+    std::vector<std::string> with_race{"dir", "a.lib"};
+    with_race.insert(with_race.end(), args.begin(), args.end());
+    RaceOptions command;
+    std::string command_error;
+    EXPECT_EQ(parse_race_arguments(kViewer, with_race, &command, &command_error), ParseOutcome::error);
+    RaceOptions view;
+    EXPECT_EQ(parse_race_view_arguments(kViewer, args, &view, &error), ParseOutcome::error) << command_error;
+    EXPECT_EQ(error, command_error);
+  }
+  RaceOptions named;
+  EXPECT_EQ(parse_race_view_arguments(kViewer, {"--follow", "2", "dir"}, &named, &error), ParseOutcome::error);
+  EXPECT_EQ(error, "not an option: dir");
+}
+
 }  // namespace

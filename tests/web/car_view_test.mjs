@@ -28,11 +28,14 @@ const { browser, close } = await startBrowser();
 const draws = (page) => page.$eval("#view", (c) => Number(c.dataset.draws || 0));
 
 const ok = await runCases([
-  ["the car canvas equals polysnap's picture, every pixel", async () => {
-    for (const [paint, width, height] of [[1, 320, 200], [3, 320, 200], [1, 640, 480], [3, 640, 480]]) {
+  ["the car canvas equals polysnap's picture, every pixel, paint jobs beyond the car's own too", async () => {
+    for (const [paint, width, height] of [[1, 320, 200], [3, 320, 200], [1, 640, 480], [3, 640, 480], [6, 320, 200],
+      [16, 320, 200]]) {
       const page = await openView(browser, `${server.url}index.html?paint=${paint}&size=${width}x${height}`);
       const diff = comparePixels(await canvasPixels(page), polysnapPicture("car.3sh", paint, width, height), false);
       expect(diff === "", `paint ${paint} at ${width}x${height}: ${diff}`);
+      const jobs = await page.$$eval("#paint-jobs button", (b) => b.length);
+      expect(paint !== 6 || jobs < 6, `the car has ${jobs} paint jobs: 6 is one of its own`);
       if (screenshots && paint === 3 && width === 640) {
         await page.setViewport({ width: 1000, height: 760 });
         await page.screenshot({ path: path.join(screenshots, "web_car_view.png") });
@@ -129,6 +132,22 @@ const ok = await runCases([
       "the TGA differs from polysnap's file");
     expect(fs.existsSync(saved("car.png")) && fs.readFileSync(saved("car.png")).subarray(1, 4).toString() === "PNG",
       "no PNG downloaded");
+    // An archive named without a ".": polysnap's picture name adds one.
+    const plain = path.join(work, "plain");
+    fs.copyFileSync(wedge, plain);
+    const before = await draws(page);
+    await (await page.$("#pick")).uploadFile(plain);
+    await canvasPixels(page, before);
+    await page.click("#save-tga");
+    await page.click("#save-png");
+    for (let i = 0; i < 400 && !(fs.existsSync(saved("plain.tga")) && fs.existsSync(saved("plain.png"))); ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    runNative(path.join(binDir, "polysnap"), ["plain", "1", "320", "200"], work);
+    expect(fs.existsSync(saved("plain.tga")) && fs.existsSync(saved("plain.png")),
+      `downloaded ${fs.readdirSync(downloads)}, want plain.tga and plain.png`);
+    expect(Buffer.compare(fs.readFileSync(saved("plain.tga")), fs.readFileSync(path.join(work, "plain.tga"))) === 0,
+      "plain.tga differs from polysnap's file");
     await page.close();
   }],
 
@@ -151,7 +170,8 @@ const ok = await runCases([
       await page.close();
     }
     for (const [query, want] of [["size=32767x32767", /cannot create a 32767 x 32767 picture \(out of memory\)/],
-      ["size=0x10", /bad size/], ["paint=x", /bad paint/]]) {
+      ["size=0x10", /^bad size \(want WxH, 1 to 32767 each\): 0x10$/], ["paint=x", /bad paint/],
+      ["paint=17", /^bad paint in the address \(want 1 to 16\): 17$/], ["paint=0", /want 1 to 16/]]) {
       const page = await openView(browser, `${server.url}index.html?${query}`);
       const text = await errorText(page);
       expect(want.test(text), `${query}: error line "${text}"`);

@@ -1,5 +1,6 @@
 // The race view in headless Chromium against polyscene's own pictures.
 //   node race_view_test.mjs <directory of polyscene> [screenshot directory]
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
@@ -18,6 +19,14 @@ const polyscene = (options) => {
   const out = `scene${++pictures}.tga`;
   runNative(path.join(binDir, "polyscene"), [...options, "-o", out, "race1", ...libraries], raceDir);
   return readTga(path.join(raceDir, out));
+};
+// What polyscene says when it refuses these options, without its name and
+// "(try --help)".
+const polysceneRefusal = (options) => {
+  const r = spawnSync(path.join(binDir, "polyscene"), [...options, "race1", ...libraries], { cwd: raceDir, encoding: "utf8" });
+  const said = /^polyscene: ([^]*) \(try --help\)\n$/.exec(r.stderr);
+  if (r.status !== 1 || !said) throw new Error(`polyscene ${options.join(" ")}: status ${r.status}: ${r.stderr}`);
+  return said[1];
 };
 const lastFrame = Math.floor((fs.statSync(path.join(raceDir, "race1/ALPHA.BIN")).size - 3) / 1120);
 
@@ -42,6 +51,16 @@ const raceFiles = (skip) =>
   fs.readdirSync(raceDir, { recursive: true })
     .filter((f) => !f.endsWith(".tga") && fs.statSync(path.join(raceDir, f)).isFile() && !skip.test(f))
     .map((f) => ({ path: "myrace/" + f, bytes: fs.readFileSync(path.join(raceDir, f)) }));
+// polyscene's picture of the race those files make.
+const polysceneOf = (files, options) => {
+  const dir = fs.mkdtempSync(path.join(work, "race-"));
+  for (const f of files) {
+    fs.mkdirSync(path.dirname(path.join(dir, f.path)), { recursive: true });
+    fs.writeFileSync(path.join(dir, f.path), f.bytes);
+  }
+  runNative(path.join(binDir, "polyscene"), [...options, "-o", "scene.tga", "race1", ...libraries], path.join(dir, "myrace"));
+  return readTga(path.join(dir, "myrace/scene.tga"));
+};
 
 const ok = await runCases([
   ["a paused view equals polyscene's picture at the same frame, camera and size", async () => {
@@ -224,11 +243,16 @@ const ok = await runCases([
     await page.close();
   }],
 
-  ["a race picked as a zip plays; a bad one, or a page too large, says so on the page", async () => {
+  ["a race picked as a zip plays, without a track or players as polyscene draws it; a bad one, or a page too large, says so on the page", async () => {
     const full = path.join(work, "myrace.zip");
     fs.writeFileSync(full, zipBytes(raceFiles(/^$/)));
+    const trackless = raceFiles(/\.trk$/i);
     const noTrack = path.join(work, "notrack.zip");
-    fs.writeFileSync(noTrack, zipBytes(raceFiles(/\.trk$/i)));
+    fs.writeFileSync(noTrack, zipBytes(trackless));
+    // The race directory is then the track's folder.
+    const playerless = raceFiles(/\.rpl$/i);
+    const noPlayers = path.join(work, "noplayers.zip");
+    fs.writeFileSync(noPlayers, zipBytes(playerless));
     const page = await openView(browser, `${server.url}race.html?frame=30&follow=2&paused=1`);
     const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
     await (await page.$("#pick-zip")).uploadFile(full);
@@ -242,10 +266,18 @@ const ok = await runCases([
     await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     expect(/no race here/.test(await errorText(page)), `error line "${await errorText(page)}"`);
     await same(page, ["--frame", "0", "--follow", "2"], shown);
-    await (await page.$("#pick-zip")).uploadFile(noTrack);
-    await page.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
-    const text = await errorText(page);
-    expect(/no track/.test(text), `error line "${text}"`);
+    // The view followed player 2: kept with a race that has one, and
+    // polyscene's free view without players.
+    for (const [zip, files, options] of [
+      [noTrack, trackless, ["--frame", "0", "--follow", "2"]],
+      [noPlayers, playerless, ["--frame", "0"]],
+    ]) {
+      const before = await page.$eval("#view", (c) => Number(c.dataset.draws));
+      await (await page.$("#pick-zip")).uploadFile(zip);
+      const diff = comparePixels(await canvasPixels(page, before), polysceneOf(files, options), true);
+      expect(diff === "", `${path.basename(zip)}: ${diff}`);
+      expect(await errorText(page) === "", `${path.basename(zip)}: error line "${await errorText(page)}"`);
+    }
     // Cut short, with its directory pointing past the end, or lying about
     // sizes: refused in words, before a hostile one is inflated.
     const bytes = fs.readFileSync(full);
@@ -289,17 +321,34 @@ const ok = await runCases([
     const said = await errorText(huge);
     expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
     await huge.close();
-    // Addresses the commands' options would refuse.
-    for (const [query, want] of [
-      ["camera=1,,2,3,4", /bad camera/],
-      ["camera=7,1,4.5,-0.75,-0.35&follow=2", /camera and follow .* exclude each other/],
-      ["follow=51", /bad follow in the address \(want 0 to 50\)/],
+  }],
+
+  ["an address the commands' options would refuse is refused in their words, each setting one whole word", async () => {
+    for (const [query, options] of [
+      ["camera=1,,2,3,4", ["--camera", "1,,2,3,4"]],
+      ["camera=7,1,4.5,-0.75,-0.35&follow=2", ["--follow", "2", "--camera", "7,1,4.5,-0.75,-0.35"]],
+      ["follow=51", ["--follow", "51"]],
+      ["follow=-1", ["--follow", "-1"]],
+      ["view=2&follow=1", ["--follow", "1", "--view", "2"]],
+      ["size=0x10", ["--size", "0x10"]],
+      ["frame=1e3", ["--frame", "1e3"]],
+      ["frame=-1", ["--frame", "-1"]],
+      ["frame=2147483648", ["--frame", "2147483648"]],
+      // Not split at the newline: a --no-panel inside a value is no option.
+      ["size=320x240%0A--no-panel", ["--size", "320x240\n--no-panel"]],
     ]) {
       const bad = await openView(browser, `${server.url}race.html?${query}`);
       const text = await errorText(bad);
-      expect(want.test(text), `${query}: error line "${text}"`);
+      const want = polysceneRefusal(options);
+      expect(text === want, `${query}: error line "${text}", polyscene says "${want}"`);
+      expect(bad.problems.length === 0, `${query}: script errors ${bad.problems}`);
       await bad.close();
     }
+    // Nor cut at a NUL, which no command-line word can hold.
+    const cut = await openView(browser, `${server.url}race.html?size=320x240%00`);
+    const text = await errorText(cut);
+    expect(text.startsWith("bad size (want WxH, 1 to 32767 each): 320x240"), `size=320x240%00: error line "${text}"`);
+    await cut.close();
   }],
 ]);
 
