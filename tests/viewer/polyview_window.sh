@@ -269,6 +269,7 @@ case "$case_name" in
       "$bin/polyview" race1 "${libs[@]}" > out.txt 2> err.txt || status=$?
     [ "$status" = 1 ] && [ "$(cat err.txt)" = "polyview: no display: no X server found (is DISPLAY set?)" ] ||
       fail "SDL's fallback driver taken for a display: status $status, $(cat err.txt)"
+    [ ! -s out.txt ] || fail "output with a Wayland socket that does not answer"
     # ...unless the user asked for it. SDL's offscreen driver then saves each
     # picture presented: the viewer draws its first one, and stays.
     scene --frame 0 --follow 1 -o expected.tga
