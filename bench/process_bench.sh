@@ -4,7 +4,10 @@
 #   320x200   against polysnap_small_floor (reads the two input files, writes
 #             a file of the picture's size under a temporary name and
 #             renames it over the output), with /bin/true for start-up and
-#             the floor that also makes, fills and reads a 320x200 picture
+#             the floor that also makes, fills and reads a 320x200 picture;
+#             and polysnap, a static PIE, against the same program linked
+#             static without PIE (polysnap_no_pie): what keeping address-space
+#             randomisation costs
 #   4096x2560 against a program that only fills the picture and writes an
 #             eighth of it
 # The small runs are measured in ROUNDS rounds of RUNS runs per command
@@ -31,6 +34,7 @@ small=(
   "/bin/true"
   "$bin/bench/polysnap_small_floor car.3sh $bytes picture.tga 320 200"
   "$bin/driver/polysnap car.3sh 1 320 200"
+  "$bin/bench/polysnap_no_pie car.3sh 1 320 200"
 )
 for ((r = 1; r <= rounds; ++r)); do
   hyperfine -N --warmup 20 --runs "$runs" --style none --export-csv "small$r.csv" "${small[@]}" >/dev/null
@@ -46,6 +50,12 @@ awk -F, 'FNR > 1 {
       printf "%9.1f us  rounds +- %6.1f  runs +- %7.1f  x%.3f floor  x%.3f floor with picture  %s\n",
         m * 1e6, sd * 1e6, within[i] / n[i] * 1e6, m / (s[1] / n[1]), m / (s[3] / n[3]), name[i]
     }
+  }' small*.csv
+# The PIE's cost: the ratio of the means, and its spread over the rounds.
+awk -F, 'FNR == 5 { pie[FILENAME] = $2 } FNR == 6 { plain[FILENAME] = $2 }
+  END {
+    for (f in pie) { r = pie[f] / plain[f]; n++; s += r; ss += r * r; a += pie[f]; b += plain[f] }
+    printf "320x200: static PIE / static without PIE = %.3f (rounds +- %.3f)\n", a / b, sqrt(ss / n - (s / n) ^ 2)
   }' small*.csv
 
 hyperfine -N --warmup 3 --runs 20 --export-markdown large.md --export-csv large.csv \

@@ -38,5 +38,10 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("replayed %d inputs\n", runs);
+  // An empty or misnamed corpus would otherwise pass without testing anything.
+  if (runs == 0) {
+    std::fprintf(stderr, "replay: no inputs to replay\n");
+    return 1;
+  }
   return failures == 0 ? 0 : 1;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Writes the seeds of fuzz_shapetool_import: small exports of every format
 # (a format byte, then the file) and a hand-written OBJ.
-#   bash fuzz/shapetool_seeds.sh SHAPETOOL
+#   bash fuzz/shapetool_seeds.sh SHAPETOOL [OUT_DIR]
+# OUT_DIR defaults to the kept corpus, fuzz/corpus/shapetool_import.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 shapetool=$(realpath "$1")
-out=$PWD/fuzz/corpus/shapetool_import
+out=$(realpath "${2:-$(dirname "$0")/corpus/shapetool_import}")
+cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PYTHONPATH=$PWD/tests/shapetool

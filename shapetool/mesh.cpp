@@ -170,7 +170,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
     const int front = selected_material(p, position);
     // The loader gives a two-sided primitive its front material for the back.
     const bool two_sided = (p.flags & 1) != 0 && back_is_drawn(front);
-    auto at = [&](size_t k) { return file_point(record.vertices[p.indices[k]]); };
+    auto at = [&](size_t corner) { return file_point(record.vertices[p.indices[corner]]); };
     switch (p.type) {
       case kPoint:
         b.part(PartMode::points, b.material(front, false)).positions.push_back(at(0));
@@ -199,7 +199,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
         // the side from which the corners run clockwise, so each triangle
         // is written reversed.
         const int id = b.material(front, two_sided);
-        for (size_t k = 2; k < p.indices.size(); ++k) b.triangle(id, at(0), at(k), at(k - 1));
+        for (size_t c = 2; c < p.indices.size(); ++c) b.triangle(id, at(0), at(c), at(c - 1));
       }
     }
   }
@@ -425,7 +425,7 @@ struct Fnv {
 
 }  // namespace
 
-uint64_t geometry_digest(const std::vector<ImportObject>& objects, const std::vector<ImportMaterial>& mats) {
+uint64_t geometry_digest(const std::vector<ImportObject>& imported, const std::vector<ImportMaterial>& mats) {
   Fnv f;
   for (const auto& m : mats) {
     f.bytes(m.name.data(), m.name.size());
@@ -435,7 +435,7 @@ uint64_t geometry_digest(const std::vector<ImportObject>& objects, const std::ve
     f.value(m.blue);
     f.value(m.double_sided);
   }
-  for (const auto& o : objects) {
+  for (const auto& o : imported) {
     f.value(o.vertices.size());
     for (const auto& v : o.vertices) f.value(v);
     f.value(o.faces.size());

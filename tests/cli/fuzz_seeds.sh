@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# The seed corpora kept in fuzz/corpus are what the seed generator makes
-# now, so a change of a file format shows up as a stale seed here.
+# The seed corpora kept in fuzz/corpus are what the seed generators make
+# now, no more and no less, so a change of a file format shows up as a
+# stale seed here. shapetool's import seeds come from exports that
+# shapetool itself makes (fuzz/shapetool_seeds.sh).
 set -euo pipefail
 bin=$1
 src=$2
+source "$src/tests/support/optional_tool.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$bin/../tools/fuzz_seeds_gen" "$src" "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$bin/../tools/fuzz_seeds_gen" "$src" "$work" > /dev/null
+shapetool_seeds=
+if [ -x "$bin/shapetool" ] && command -v python3 > /dev/null; then
+  mkdir "$work/shapetool_import"
+  bash "$src/fuzz/shapetool_seeds.sh" "$bin/shapetool" "$work/shapetool_import"
+  shapetool_seeds=1
+fi
 count=0
 while IFS= read -r -d '' made; do
   kept=$src/fuzz/corpus/${made#"$work"/}
-  cmp -s "$made" "$kept" || {
-    echo "FAIL: $kept differs from what fuzz_seeds_gen makes; rerun it if the change is meant" >&2
-    exit 1
-  }
+  cmp -s "$made" "$kept" || fail "$kept differs from what the generators make; rerun them if the change is meant"
   count=$((count + 1))
 done < <(find "$work" -type f -print0)
-[ "$count" -gt 0 ] || { echo "FAIL: the generator wrote no seeds" >&2; exit 1; }
+[ "$count" -gt 0 ] || fail "the generators wrote no seeds"
+while IFS= read -r -d '' kept; do
+  name=${kept#"$src/fuzz/corpus/"}
+  [ -n "$shapetool_seeds" ] || [ "${name%%/*}" != shapetool_import ] || continue
+  [ -e "$work/$name" ] || fail "fuzz/corpus/$name is made by no generator"
+done < <(find "$src/fuzz/corpus" -type f -print0)
 echo "$count seeds match"
+[ -n "$shapetool_seeds" ] || skip_test "shapetool's import seeds not checked: needs shapetool (libtinygltf-dev, nlohmann-json3-dev, libcli11-dev) and python3"

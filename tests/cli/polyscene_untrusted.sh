@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # polyscene on races and outputs from strangers: odd car codes, FIFOs as
 # inputs, outputs that are its own inputs, devices, links or FIFOs, frame
-# ranges past the race, size limits and signals mid-write. The cases that
-# need root (a real device at the output) run in a private mount namespace.
+# ranges past the race, size limits and signals mid-write. Devices at the
+# output are polyscene_devices.sh.
 set -euo pipefail
 bin=$1
 src=$2
+source "$src/tests/support/optional_tool.sh"
 source "$src/tests/support/cli_cases.sh"
+source "$src/tests/support/unprivileged.sh"
+trap 'remove_user_dirs; clean_up' EXIT
 polyscene=$bin/polyscene
 
 fresh() {
@@ -138,28 +141,11 @@ long=$(printf 'd%.0s' $(seq 5000))
 ln -s loop loop
 expect 1 "polyscene: $long: no such race directory" -- "${scene[@]}" "$long" scenery1.lib
 expect 1 "polyscene: loop: no such race directory" -- "${scene[@]}" loop scenery1.lib
-if ! is_root; then
-  mkdir -p locked/race && chmod 000 locked
-  expect 1 "polyscene: locked/race: no such race directory" -- "${scene[@]}" locked/race scenery1.lib
-fi
+unprivileged "$polyscene"
+# The user can read the race where it may, so only the mode refuses.
+expect 0 "" -- "${as_user[@]}" "$user_bin/polyscene" --size 32x24 race1 scenery1.lib scenery2.lib
+mkdir -p locked/race && chmod 000 locked
+expect 1 "polyscene: locked/race: no such race directory" -- "${as_user[@]}" "$user_bin/polyscene" --size 32x24 locked/race scenery1.lib
 done_case
-
-# As root the old writer replaced a device by a regular file. Only in a
-# mount namespace of its own, where /dev is a scratch tmpfs, may a test let
-# the program at /dev/null.
-case_name="devices at the output (root)"
-if is_root && command -v unshare > /dev/null && unshare -m true 2> /dev/null; then
-  fresh "$case_name"
-  expect 0 "" -- unshare -m bash -c "
-    mount --make-rprivate / && mount -t tmpfs none /dev && mknod /dev/null c 1 3 && chmod 666 /dev/null &&
-    '$polyscene' --size 32x24 -o /dev/null race1 scenery1.lib scenery2.lib &&
-    [ -c /dev/null ] && mknod /dev/sock_like b 7 200 &&
-    ! '$polyscene' --size 32x24 -o /dev/sock_like race1 scenery1.lib scenery2.lib 2> /dev/null && [ -b /dev/sock_like ]"
-  done_case
-elif [ "${POLYSNAP_REQUIRE_ALL:-}" = 1 ]; then
-  fail "needs root and unshare -m (required by POLYSNAP_REQUIRE_ALL=1)"
-else
-  echo "skipped: $case_name: needs root and unshare -m"
-fi
 
 echo "polyscene_untrusted.sh: ok"

@@ -4,8 +4,10 @@
 set -euo pipefail
 bin=$1
 src=$2
+source "$src/tests/support/optional_tool.sh"
+source "$src/tests/support/unprivileged.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'remove_user_dirs; rm -rf "$work"' EXIT
 cp "$src/examples/car.3sh" "$src/examples/defmat.txt" "$work/"
 cd "$work"
 
@@ -34,14 +36,18 @@ set -e
 [ ! -e nocar.tga ] || fail "archive without car1 left a file"
 grep -q nocar.3sh err.txt || fail "the message does not name the file"
 
-# An output that cannot be created: status 1.
+# An output that cannot be created: status 1, one line, no file. The same
+# user can write beside it, so only the directory's mode refuses.
+unprivileged "$bin/polysnap"
+"${as_user[@]}" "$user_bin/polysnap" car.3sh 1 8 8 || fail "the unprivileged user cannot render here"
 mkdir ro && cp car.3sh ro/ && chmod 555 ro
-if [ "$(id -u)" != 0 ]; then
-  set +e
-  "$bin/polysnap" ro/car.3sh 2>err.txt; status=$?
-  set -e
-  [ "$status" = 1 ] || fail "unwritable output gave status $status"
-fi
+set +e
+"${as_user[@]}" "$user_bin/polysnap" ro/car.3sh 2>err.txt; status=$?
+set -e
+[ "$status" = 1 ] || fail "unwritable output gave status $status"
+[ "$(wc -l < err.txt)" = 1 ] || fail "unwritable output: expected one line on stderr, got: $(cat err.txt)"
+[ "$(ls -A ro)" = car.3sh ] || fail "unwritable output left $(ls -A ro)"
+cd "$work"
 # A directory in the output's place cannot be written either, even as root.
 mkdir out.tga && cp car.3sh out.3sh
 set +e

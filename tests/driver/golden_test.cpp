@@ -55,6 +55,6 @@ TEST_P(Golden, PictureIsByteForByteTheKeptOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(golden_cases().begin(), golden_cases().end()),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<GoldenCase>& c) { return c.param.name; });
 
 }  // namespace

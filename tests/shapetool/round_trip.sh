@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # import(export(x)) gives back x's entry byte for byte, through .glb, .gltf
-# and .obj, for the example car, the race cars and a shape of every kind (the
-# libraries and the fuzz corpus have scripts of their own, to run beside
+# and .obj, for the example car, the race cars, a shape of every kind and one
+# library entry (every library entry goes through in-process, in
+# round_trip_test.cpp; the fuzz corpus has a script of its own, to run beside
 # this); a mesh edited elsewhere is rebuilt from the mesh; a hand-written
 # OBJ keeps its triangles through import and export.
 source "$(dirname "$0")/common.bash"
 cp "$src/examples/defmat.txt" .
 python3 -c 'from fixtures import *; open("every_kind.3sh","wb").write(archive([("kind", every_kind())], b"HDR!"))'
 
+python3 - "$src/examples/race/scenery1.lib" <<'PY'
+import sys
+from fixtures import archive, entry_data
+name, data = entry_data(sys.argv[1])[0]
+open("library_entry.3sh", "wb").write(archive([(name.decode("latin-1"), data)]))
+PY
+
 checked=0
-round_trip_entries "glb gltf obj" "$src/examples/car.3sh" "$src"/examples/race/*.3SH every_kind.3sh
-[ "$checked" -ge 12 ] || fail "only $checked round trips ran"
+round_trip_entries "glb gltf obj" "$src/examples/car.3sh" "$src"/examples/race/*.3SH every_kind.3sh library_entry.3sh
+[ "$checked" -ge 15 ] || fail "only $checked round trips ran"
 for one in "$src/examples/car.3sh" "$src/examples/race/STSLNA.3SH" every_kind.3sh; do
   st export "$one" --entry "$(python3 -c 'import sys; from fixtures import entry_data; print(entry_data(sys.argv[1])[0][0].rstrip(b"\0").decode())' "$one")" -o one.glb
   st import one.glb -o one.3sh

@@ -19,6 +19,7 @@ if [ "$case_name" != refusals ] && [ "$case_name" != no_display ]; then
   need_command xdotool xdotool
   need_command import imagemagick
 fi
+[ "$case_name" != no_display ] || need_command convert imagemagick
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -201,15 +202,45 @@ case "$case_name" in
     until_shows next.tga > /dev/null
     ;;
   playback)
+    # The replay clock runs 20 frames a second from the key that starts it:
+    # the frame it stops at is bounded by the times around the two presses,
+    # taken from this script's own clock, whatever the load.
     start_x
     mkdir ref
     scene --frames 0:199 --follow 1 --size 320x240 -o ref/f.tga
-    start_viewer --frame 0 --size 320x240
-    sleep 2
+    start_viewer --paused --frame 0 --size 320x240
+    until_shows ref/f_00000.tga > /dev/null
+    cp shown.ppm first.ppm
+    play_sent=$EPOCHREALTIME
+    xdotool key --window "$wid" space
+    moving=
+    for _ in $(seq 100); do
+      grab playing.ppm
+      if ! cmp -s playing.ppm first.ppm; then moving=$EPOCHREALTIME; break; fi
+      sleep 0.02
+    done
+    [ -n "$moving" ] || fail "space did not start the replay"
+    # Long enough that a wrong rate cannot hide in the slack of the bounds.
+    seen=0
+    for _ in $(seq 300); do
+      grab playing.ppm
+      seen=$("$compare" playing.ppm ref/f_*.tga 2> /dev/null) || seen=0
+      [ "$seen" -lt 40 ] || break
+      kill -0 "$viewer_pid" 2> /dev/null || fail "polyview ended: $(cat viewer.err)"
+    done
+    [ "$seen" -ge 40 ] || fail "the replay did not reach frame 40"
+    pause_sent=$EPOCHREALTIME
     xdotool key --window "$wid" space
     until_still
+    stilled=$EPOCHREALTIME
     shown=$("$compare" still.ppm ref/f_*.tga) || fail "the window shows no frame of the race: $shown"
-    [ "$shown" -ge 20 ] && [ "$shown" -le 60 ] || fail "about two seconds of play showed frame $shown, not 20 to 60"
+    # Played at least from when the window moved to when pause was sent, at
+    # most from when play was sent to when the window was still.
+    read -r low high < <(awk -v a="$play_sent" -v m="$moving" -v p="$pause_sent" -v s="$stilled" \
+      'BEGIN { printf "%d %d\n", int(20 * (p - m)), int(20 * (s - a)) }')
+    [ "$shown" -ge "$seen" ] || fail "paused at frame $shown, before frame $seen that was shown playing"
+    [ "$shown" -ge "$low" ] && [ "$shown" -le "$high" ] ||
+      fail "paused at frame $shown; 20 frames a second from the presses give $low to $high"
     ;;
   resize)
     start_x
@@ -238,11 +269,26 @@ case "$case_name" in
       "$bin/polyview" race1 "${libs[@]}" > out.txt 2> err.txt || status=$?
     [ "$status" = 1 ] && [ "$(cat err.txt)" = "polyview: no display: no X server found (is DISPLAY set?)" ] ||
       fail "SDL's fallback driver taken for a display: status $status, $(cat err.txt)"
-    # ...unless the user asked for it.
-    env -u DISPLAY SDL_VIDEODRIVER=x11,offscreen "$bin/polyview" --paused race1 "${libs[@]}" 2> err.txt &
+    [ ! -s out.txt ] || fail "output with a Wayland socket that does not answer"
+    # ...unless the user asked for it. SDL's offscreen driver then saves each
+    # picture presented: the viewer draws its first one, and stays.
+    scene --frame 0 --follow 1 -o expected.tga
+    env -u DISPLAY SDL_VIDEODRIVER=x11,offscreen SDL_VIDEO_OFFSCREEN_SAVE_FRAMES=1 \
+      "$bin/polyview" --paused --frame 0 --follow 1 race1 "${libs[@]}" > out.txt 2> err.txt &
     viewer_pid=$!
-    sleep 1
-    kill -0 "$viewer_pid" 2> /dev/null || fail "the offscreen driver chosen by the user was refused: $(cat err.txt)"
+    drawn=
+    for _ in $(seq 200); do
+      kill -0 "$viewer_pid" 2> /dev/null || fail "the offscreen driver chosen by the user was refused: $(cat err.txt)"
+      for bmp in SDL_window*.bmp; do
+        [ -s "$bmp" ] && convert "$bmp" -depth 8 ppm:saved.ppm 2> /dev/null &&
+          "$compare" saved.ppm expected.tga > /dev/null 2>&1 && drawn=1
+      done
+      [ -z "$drawn" ] || break
+      sleep 0.05
+    done
+    [ -n "$drawn" ] || fail "polyview under the offscreen driver presented no picture of frame 0: $(cat err.txt)"
+    kill -0 "$viewer_pid" 2> /dev/null || fail "polyview ended after its first picture: $(cat err.txt)"
+    [ ! -s err.txt ] || fail "unexpected message under the offscreen driver: $(cat err.txt)"
     ;;
   refusals)
     # What polyscene refuses, polyview refuses the same way, before it looks

@@ -49,6 +49,19 @@ export function wedgeShape() {
   ], 2);
 }
 
+// The zip format's CRC-32 (reflected, polynomial 0xEDB88320), here since
+// zlib.crc32 came only in Node 20.15 and 22.2.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+export function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const b of bytes) crc = crcTable[(crc ^ b) & 0xff] ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
 // A zip of {path, bytes} entries, deflated, as a user's archiver makes one.
 export function zipBytes(entries) {
   const locals = [];
@@ -57,7 +70,7 @@ export function zipBytes(entries) {
   for (const { path, bytes } of entries) {
     const name = Buffer.from(path);
     const packed = zlib.deflateRawSync(bytes);
-    const crc = zlib.crc32(bytes);
+    const crc = crc32(bytes);
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
     local.writeUInt16LE(20, 4);

@@ -10,7 +10,9 @@ import path from "node:path";
 const require = (await import("node:module")).createRequire(import.meta.url);
 
 export const sourceDir = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
-export const siteDir = path.join(sourceDir, "build/web");
+// The tests' fixture names its own site; the web preset's is the default.
+export const siteDir = process.env.POLYSNAP_WEB_SITE ? path.resolve(process.env.POLYSNAP_WEB_SITE)
+  : path.join(sourceDir, "build/web");
 
 const types = {
   ".html": "text/html; charset=utf-8",

@@ -47,9 +47,14 @@ const same = async (page, options, drawsAbove = -1) => {
   expect(diff === "", `against polyscene ${options.join(" ")}: ${diff}`);
   return shown;
 };
+// Every file under a folder, as paths relative to it (readdirSync's own
+// recursive listing came only in Node 18.17).
+const filesUnder = (dir, prefix = "") =>
+  fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    (e.isDirectory() ? filesUnder(path.join(dir, e.name), prefix + e.name + "/") : e.isFile() ? [prefix + e.name] : []));
 const raceFiles = (skip) =>
-  fs.readdirSync(raceDir, { recursive: true })
-    .filter((f) => !f.endsWith(".tga") && fs.statSync(path.join(raceDir, f)).isFile() && !skip.test(f))
+  filesUnder(raceDir)
+    .filter((f) => !f.endsWith(".tga") && !skip.test(f))
     .map((f) => ({ path: "myrace/" + f, bytes: fs.readFileSync(path.join(raceDir, f)) }));
 // polyscene's picture of the race those files make.
 const polysceneOf = (files, options) => {
@@ -233,13 +238,27 @@ const ok = await runCases([
     await page.close();
   }],
 
-  ["playing follows the wall clock: about 20 frames a second", async () => {
-    const page = await openView(browser, `${server.url}race.html?frame=0&follow=1`);
-    const start = Date.now();
-    await new Promise((r) => setTimeout(r, 1000));
+  ["playing follows the wall clock at 20 frames a second, from the key that starts it", async () => {
+    // Times from the page's own clock, which the view runs on: the frame it
+    // stops at is bounded by the times around the two presses.
+    const page = await openView(browser, `${server.url}race.html?frame=0&follow=1&paused=1`);
+    await page.focus("#view");
+    const now = () => page.evaluate(() => performance.now());
+    const frameIs = (test) => page.waitForFunction(test, { polling: "raf", timeout: 20000 })
+      .then((handle) => handle.jsonValue());
+    const playSent = await now();
+    await page.keyboard.press(" ");
+    const moving = await frameIs(() => document.getElementById("view").dataset.frame !== "0" && performance.now());
+    // Long enough that a wrong rate cannot hide in the slack of the bounds.
+    await frameIs(() => Number(document.getElementById("view").dataset.frame) >= 40);
+    const pauseSent = await now();
+    await page.keyboard.press(" ");
+    const stilled = await frameIs(() => document.getElementById("status").textContent.startsWith("paused") &&
+      performance.now());
     const frame = await page.$eval("#view", (c) => Number(c.dataset.frame));
-    const seconds = (Date.now() - start) / 1000;
-    expect(frame >= 10 * seconds && frame <= 40 * seconds, `frame ${frame} after ${seconds} s`);
+    const low = Math.floor((20 * (pauseSent - moving)) / 1000);
+    const high = Math.floor((20 * (stilled - playSent)) / 1000);
+    expect(frame >= low && frame <= high, `paused at frame ${frame}; 20 frames a second from the presses give ${low} to ${high}`);
     await page.close();
   }],
 
@@ -317,7 +336,7 @@ const ok = await runCases([
     expect(page.problems.length === 0, `script errors ${page.problems}`);
     await page.close();
     const huge = await openView(browser, `${server.url}race.html?size=32767x32767`);
-    await new Promise((r) => setTimeout(r, 300));
+    await huge.waitForFunction(() => !document.getElementById("error").hidden, { timeout: 10000 });
     const said = await errorText(huge);
     expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
     await huge.close();

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# One test of the web build: builds the site with the web preset (quick when
-# it is up to date), then
-#   run.sh car|race <directory of polysnap and polyscene>
+# One test of the web build, over the site the web_site fixture built
+# (tests/web/build_site.sh) in WEB_DIR:
+#   run.sh car|race WEB_DIR <directory of polysnap and polyscene>
 #     drives that view in headless Chromium against the native pictures;
-#   run.sh sincos <native sincos_check>
+#   run.sh sincos WEB_DIR <native sincos_check>
 #     compares sin and cos of the two builds bit for bit.
 # POLYSNAP_WEB_SCREENSHOTS=DIR also leaves the views' screenshots there.
 set -euo pipefail
 view=$1
+web_dir=$2
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
 source "$src/tests/support/optional_tool.sh"
@@ -19,23 +20,15 @@ if [ "$view" != sincos ]; then
   command -v chromium >/dev/null 2>&1 || [ -n "${POLYSNAP_CHROMIUM:-}" ] || skip_test "needs chromium (Debian package chromium)"
   [ -d "$src/node_modules/puppeteer-core" ] || skip_test "needs puppeteer-core (npm ci --no-audit --no-fund)"
 fi
-
-# One build at a time: the tests may run in parallel.
-mkdir -p "$src/build"
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! (cd "$src" && flock "$src/build/web.lock" cmake --workflow --preset web) >"$log" 2>&1; then
-  tail -n 30 "$log" >&2
-  echo "FAILED: cmake --workflow --preset web" >&2
-  exit 1
-fi
+[ -s "$web_dir/site/polysnap.wasm" ] || { echo "FAILED: no site in $web_dir/site (the web_site fixture builds it)" >&2; exit 1; }
 
 if [ "$view" = sincos ]; then
-  native=$("$2")
-  web=$(node "$src/build/web-build/web/sincos_check.js")
+  native=$("$3")
+  web=$(node "$web_dir/build/web/sincos_check.js")
   [ "$native" = "$web" ] || { echo "FAIL: sin and cos differ: native $native, web $web" >&2; exit 1; }
   echo "ok   sin and cos agree over $native"
   exit 0
 fi
-bin=$(cd "$2" && pwd)
+bin=$(cd "$3" && pwd)
+export POLYSNAP_WEB_SITE="$web_dir/site"
 exec node "$here/${view}_view_test.mjs" "$bin" ${POLYSNAP_WEB_SCREENSHOTS:+"$POLYSNAP_WEB_SCREENSHOTS"}
