@@ -94,7 +94,7 @@ int pointer_owes_picture() {
 
 // The race commands' front end, as the page uses it: its problem lines
 // start with this name, which the page leaves out.
-constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, {}, true};
+constexpr RaceCommand kPageCommand{.program = "page", .usage = "", .frames = FrameRange::from_zero, .takes_picture_options = false, .needs_a_library = false, .car_shapes_must_load = true, .own_options = {}, .own_flags = {}, .follows_player_one = true};
 
 }  // namespace
 
