@@ -82,7 +82,7 @@ std::string format(const char* f, double v) {
 // Exact: a file unit is 1/512, which needs at most 11 digits here.
 std::string scene_units(int16_t v) { return format("%.12g", v / kFileUnitsPerUnit); }
 
-std::string entry_size_text(const ArchiveEntryInfo& e) { return std::to_string(std::max<int64_t>(0, e.end - e.start)); }
+int64_t entry_size(const ArchiveEntryInfo& e) { return std::max<int64_t>(0, e.end - e.start); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ std::string list_archive_text(std::span<const uint8_t> archive, const ArchiveDir
   std::string out = std::to_string(directory.entries.size()) + (directory.entries.size() == 1 ? " entry\n" : " entries\n");
   for (const ArchiveEntryInfo& e : directory.entries) {
     const EntrySummary s = summarise(archive, e);
-    out += std::string("\n") + printable_name(e.name) + "  offset " + std::to_string(e.offset) + "  bytes " + entry_size_text(e) + "\n";
+    out += std::string("\n") + printable_name(e.name) + "  offset " + std::to_string(e.offset) + "  bytes " + std::to_string(entry_size(e)) + "\n";
     const ShapeRecordView& r = s.record;
     out += std::string("  V ") + std::to_string(r.declared_vertices) + "  P " + std::to_string(r.declared_primitives) + "  J " +
            std::to_string(r.paint_jobs) + "\n  primitives:";
@@ -152,7 +152,7 @@ std::string list_archive_json(std::span<const uint8_t> archive, const ArchiveDir
     ordered_json entry = {{"name", printable_name(e.name)},
                           {"name_hex", name_hex},
                           {"offset", e.offset},
-                          {"bytes", std::max<int64_t>(0, e.end - e.start)},
+                          {"bytes", entry_size(e)},
                           {"V", r.declared_vertices},
                           {"P", r.declared_primitives},
                           {"J", r.paint_jobs},
