@@ -80,7 +80,8 @@ std::string format(const char* f, double v) {
 }
 
 // Exact: a file unit is 1/512, which needs at most 11 digits here.
-std::string scene_units(int16_t v) { return format("%.12g", v / kFileUnitsPerUnit); }
+double in_scene_units(int16_t v) { return v / kFileUnitsPerUnit; }
+std::string scene_units(int16_t v) { return format("%.12g", in_scene_units(v)); }
 
 int64_t entry_size(const ArchiveEntryInfo& e) { return std::max<int64_t>(0, e.end - e.start); }
 
@@ -163,8 +164,7 @@ std::string list_archive_json(std::span<const uint8_t> archive, const ArchiveDir
     if (s.has_box) {
       entry["box_file_units"] = {{"min", s.low}, {"max", s.high}};
       auto scene = [](const int16_t (&c)[3]) {
-        return ordered_json::array(
-            {c[0] / kFileUnitsPerUnit, c[1] / kFileUnitsPerUnit, c[2] / kFileUnitsPerUnit});
+        return ordered_json::array({in_scene_units(c[0]), in_scene_units(c[1]), in_scene_units(c[2])});
       };
       entry["box_scene_units"] = {{"min", scene(s.low)}, {"max", scene(s.high)}};
     }
