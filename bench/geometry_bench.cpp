@@ -1,10 +1,8 @@
-// Cost of the geometry stages for one instance, against the bare copy of
-// the shape into the working tables.
+// Cost of the frame's stages for one instance up to its drawing, against
+// the bare copy of the shape into the working tables.
 #include <benchmark/benchmark.h>
 
 #include "geometry/camera.h"
-#include "geometry/clip.h"
-#include "geometry/cull_sort.h"
 #include "geometry/frame.h"
 #include "geometry/transform.h"
 #include "scene/scene_store.h"
@@ -60,16 +58,13 @@ void BM_InstanceCopy(benchmark::State& state) {
 void BM_InstanceToSortedPixels(benchmark::State& state) {
   const int16_t s = make_grid(static_cast<int>(state.range(0)));
   const SceneObject grid{0.0, 0.0, 0.0, 0.0, 0.3, s};
+  const InstancePlace place{grid.x, grid.y, grid.z};
   for (auto _ : state) {
     instance_object(grid);
-    translate_vertices(grid.x - camera.x, grid.y - camera.y, grid.z - camera.z);
-    apply_view_matrix();
-    clip_near();
-    project_vertices();
-    map_to_screen();
-    cull_back_faces();
-    clip_to_image();
-    sort_primitives();
+    for (const InstanceStage& stage : instance_stages()) {
+      if (stage.work == StageWork::draw) break;
+      stage.run(place);
+    }
     benchmark::DoNotOptimize(work_primitives[1]);
   }
   state.SetItemsProcessed(state.iterations() * shapes[s].num_primitives);

@@ -1,7 +1,7 @@
 // A full 30x30 track of the example scenery (134 shapes in two libraries)
 // with 20 cars, one frame at 640x480 from a camera above the track. The
-// staged run walks the same pipeline as the frame driver with a clock
-// around each stage, to report where a frame's time goes.
+// staged run walks the frame's own stages with a clock around each, to
+// report where a frame's time goes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,11 +9,7 @@
 #include <string>
 
 #include "geometry/camera.h"
-#include "geometry/clip.h"
-#include "geometry/cull_sort.h"
 #include "geometry/frame.h"
-#include "geometry/transform.h"
-#include "raster/primitive_draw.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -99,12 +95,22 @@ void BM_FullTrackFrame(benchmark::State& state) {
   end_frame_target();
 }
 
+// The shares the staged run reports; culling counts with the transforms.
+enum Share { kTransform, kClip, kSort, kFill, kClear, kShares };
+
+Share share_of(StageWork work) {
+  switch (work) {
+    case StageWork::transform:
+    case StageWork::cull: return kTransform;
+    case StageWork::clip: return kClip;
+    case StageWork::sort: return kSort;
+    case StageWork::draw: return kFill;
+  }
+  return kTransform;
+}
+
 struct StageTimes {
-  double transform = 0;
-  double clip = 0;
-  double sort = 0;
-  double fill = 0;
-  double clear = 0;
+  double seconds[kShares] = {};
 };
 
 double since(Clock::time_point& t) {
@@ -116,21 +122,15 @@ double since(Clock::time_point& t) {
 
 template <typename Placed>
 void staged_instance(const Placed& p, Clock::time_point& t, StageTimes& times) {
-  translate_vertices(p.x - camera.x, p.y - camera.y, p.z - camera.z);
-  apply_view_matrix();
-  times.transform += since(t);
-  clip_near();
-  times.clip += since(t);
-  project_vertices();
-  map_to_screen();
-  cull_back_faces();
-  times.transform += since(t);
-  clip_to_image();
-  times.clip += since(t);
-  sort_primitives();
-  times.sort += since(t);
-  draw_primitives();
-  times.fill += since(t);
+  const InstancePlace place{p.x, p.y, p.z};
+  const std::span<const InstanceStage> stages = instance_stages();
+  // The clock is read where the share changes, so it costs the same
+  // whatever the number of stages in a share.
+  for (size_t i = 0; i < stages.size(); ++i) {
+    stages[i].run(place);
+    const Share share = share_of(stages[i].work);
+    if (i + 1 == stages.size() || share_of(stages[i + 1].work) != share) times.seconds[share] += since(t);
+  }
 }
 
 void BM_FullTrackFrameStages(benchmark::State& state) {
@@ -141,9 +141,9 @@ void BM_FullTrackFrameStages(benchmark::State& state) {
     Clock::time_point t = Clock::now();
     order_by_distance();
     build_view_matrix();
-    times.transform += since(t);
+    times.seconds[kTransform] += since(t);
     clear_background();
-    times.clear += since(t);
+    times.seconds[kClear] += since(t);
     for (int i = 1; i <= object_count; ++i) {
       const SceneObject& o = objects[i];
       if (o.distance > draw_distance) continue;
@@ -157,12 +157,13 @@ void BM_FullTrackFrameStages(benchmark::State& state) {
       staged_instance(c, t, times);
     }
   }
-  const double total = times.transform + times.clip + times.sort + times.fill + times.clear;
-  state.counters["fill_share"] = times.fill / total;
-  state.counters["sort_share"] = times.sort / total;
-  state.counters["clip_share"] = times.clip / total;
-  state.counters["transform_share"] = times.transform / total;
-  state.counters["clear_share"] = times.clear / total;
+  double total = 0;
+  for (const double s : times.seconds) total += s;
+  state.counters["fill_share"] = times.seconds[kFill] / total;
+  state.counters["sort_share"] = times.seconds[kSort] / total;
+  state.counters["clip_share"] = times.seconds[kClip] / total;
+  state.counters["transform_share"] = times.seconds[kTransform] / total;
+  state.counters["clear_share"] = times.seconds[kClear] / total;
   end_frame_target();
 }
 

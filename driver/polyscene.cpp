@@ -42,7 +42,15 @@ constexpr const char* kOwnOptions[] = {"--frames"};
 
 }  // namespace
 
-const RaceCommand kPolysceneCommand{"polyscene", kPolysceneUsage, FrameRange::from_zero, true, kOwnOptions, {}, false};
+const RaceCommand kPolysceneCommand{.program = "polyscene",
+                                    .usage = kPolysceneUsage,
+                                    .frames = FrameRange::from_zero,
+                                    .takes_picture_options = true,
+                                    .needs_a_library = true,
+                                    .car_shapes_must_load = true,
+                                    .own_options = kOwnOptions,
+                                    .own_flags = {},
+                                    .follows_player_one = false};
 
 std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& args, std::string* error, bool* help) {
   SceneRequest r{};
@@ -117,10 +125,8 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   SceneRequest request = *parsed;
   const RaceOptions& r = request.race;
   if (request.range && !check_numbered_output(kPolysceneCommand, r.output, err)) return 1;
-  if (!check_race_directory(kPolysceneCommand, r.race_directory, err)) return 1;
   const RememberedInputs inputs;
-  if (!load_race_command_scene(kPolysceneCommand, r, err)) return 1;
-  load_materials();
+  if (!start_race_command(kPolysceneCommand, r, inputs, err)) return 1;
 
   if (request.range && !cut_range_at_last_frame(request, err)) return 1;
   // Every input is open by now: no picture is written unless none of them

@@ -60,8 +60,15 @@ bool parse_speed(const std::string& text, double* speed) {
 
 }  // namespace
 
-const RaceCommand kPolyviewCommand{"polyview", kPolyviewUsage, FrameRange::from_zero, true, kOwnOptions, kOwnFlags,
-                                   true};
+const RaceCommand kPolyviewCommand{.program = "polyview",
+                                   .usage = kPolyviewUsage,
+                                   .frames = FrameRange::from_zero,
+                                   .takes_picture_options = true,
+                                   .needs_a_library = true,
+                                   .car_shapes_must_load = true,
+                                   .own_options = kOwnOptions,
+                                   .own_flags = kOwnFlags,
+                                   .follows_player_one = true};
 
 std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& args, std::string* error, bool* help) {
   ViewRequest view{};

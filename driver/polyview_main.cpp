@@ -114,10 +114,8 @@ static int run_viewer(int argc, char** argv) {
   // What polyscene refuses is refused before any window opens.
   const RaceOptions& r = request->race;
   if (!check_numbered_output(kPolyviewCommand, r.output, stderr)) return 1;  // the F12 pictures
-  if (!check_race_directory(kPolyviewCommand, r.race_directory, stderr)) return 1;
   const RememberedInputs inputs;  // no screenshot replaces one
-  if (!load_race_command_scene(kPolyviewCommand, r, stderr)) return 1;
-  load_materials();
+  if (!start_race_command(kPolyviewCommand, r, inputs, stderr)) return 1;
   if (!open_window("polyview", r.width, r.height, &error)) {
     std::fprintf(stderr, "polyview: %s\n", error.c_str());
     return 1;

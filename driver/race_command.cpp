@@ -12,6 +12,7 @@
 #include "platform/output_file.h"
 #include "raster/display.h"
 #include "raster/surface.h"
+#include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "track/race_scene.h"
@@ -118,7 +119,7 @@ bool takes_picture_value(const std::string& a) {
 
 // Whether the option takes the next argument as its value.
 bool takes_value(const RaceCommand& command, const std::string& a) {
-  return a == "--frame" || listed(command.own_options, a) || (command.draws_pictures && takes_picture_value(a));
+  return a == "--frame" || listed(command.own_options, a) || (command.takes_picture_options && takes_picture_value(a));
 }
 
 // -h or --help where an option can stand, before "--": an option's value is
@@ -180,7 +181,7 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
       options_over = true;
       continue;
     }
-    const bool picture = command.draws_pictures && (takes_picture_value(a) || a == "--no-panel");
+    const bool picture = command.takes_picture_options && (takes_picture_value(a) || a == "--no-panel");
     const bool needs_value = takes_value(command, a);
     if (!(needs_value || picture || listed(command.own_flags, a))) {
       *error = "unknown option: " + a;
@@ -213,7 +214,7 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
     *error = "no race directory given";
     return ParseOutcome::error;
   }
-  if (race_in_words && command.draws_pictures && positional.size() < 2) {
+  if (race_in_words && command.needs_a_library && positional.size() < 2) {
     *error = "no library archive given";
     return ParseOutcome::error;
   }
@@ -282,11 +283,13 @@ std::vector<std::string> load_race_command_scene_problems(const RaceCommand& com
   const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries);
   std::vector<std::string> problems;
   if (!scene.problem.empty()) problems.push_back(scene.problem);
-  if (!command.draws_pictures) return problems;
-  for (const CarShapeFailure& failure : scene.missing_car_shapes)
-    problems.push_back("car shape did not load: " + car_shape_failure_text(failure));
-  if (std::string missing = missing_player_problem(options.follow); !missing.empty())
-    problems.push_back(std::move(missing));
+  if (command.car_shapes_must_load)
+    for (const CarShapeFailure& failure : scene.missing_car_shapes)
+      problems.push_back("car shape did not load: " + car_shape_failure_text(failure));
+  if (command.takes_picture_options) {
+    if (std::string missing = missing_player_problem(options.follow); !missing.empty())
+      problems.push_back(std::move(missing));
+  }
   return problems;
 }
 
@@ -301,4 +304,10 @@ bool load_race_command_scene(const RaceCommand& command, const RaceOptions& opti
   return problems.empty();
 }
 
-
+bool start_race_command(const RaceCommand& command, const RaceOptions& options, const RememberedInputs&,
+                        std::FILE* err) {
+  if (!check_race_directory(command, options.race_directory, err)) return false;
+  if (!load_race_command_scene(command, options, err)) return false;
+  load_materials();
+  return true;
+}

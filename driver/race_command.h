@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_file.h"
 #include "view/race_view.h"
 
 // Which frame numbers a command takes. A listing shows what the loader makes
@@ -27,10 +28,13 @@ struct RaceCommand {
   const char* program;
   const char* usage;  // the whole --help text
   FrameRange frames;
-  // A command that draws takes the picture options (--size, --camera,
-  // --follow, --view, --no-panel, -o), needs at least one library and fails
-  // when a car shape does not load, because that car would show another's.
-  bool draws_pictures;
+  // --size, --camera, --follow, --view, --no-panel and -o.
+  bool takes_picture_options;
+  // At least one library archive after the race directory.
+  bool needs_a_library;
+  // A car shape that does not load fails the load: that car would show
+  // another's shape in a picture.
+  bool car_shapes_must_load;
   std::span<const char* const> own_options;  // the command's own options that take a value
   std::span<const char* const> own_flags;    // and those that take none
   // A viewer watches the race from player 1's car unless given a camera.
@@ -105,3 +109,10 @@ std::vector<std::string> load_race_command_scene_problems(const RaceCommand& com
 // The problem of following player `follow` in the race loaded, as the
 // commands tell it; empty when the race has that player or `follow` is 0.
 std::string missing_player_problem(int16_t follow);
+
+// How a command that draws the race starts: the race directory is checked,
+// then the scene loads and the materials after it. The caller holds
+// `inputs` for its whole run, from before the load, so no picture it writes
+// replaces a file the load read. False after the problem lines on *err.
+bool start_race_command(const RaceCommand& command, const RaceOptions& options, const RememberedInputs& inputs,
+                        std::FILE* err);

@@ -23,7 +23,16 @@ constexpr const char* kSceneDumpUsage =
 
 }  // namespace
 
-const RaceCommand kSceneDumpCommand{"scenedump", kSceneDumpUsage, FrameRange::any, false, {}, {}, false};
+// A listing shows what loaded, whatever failed to.
+const RaceCommand kSceneDumpCommand{.program = "scenedump",
+                                    .usage = kSceneDumpUsage,
+                                    .frames = FrameRange::any,
+                                    .takes_picture_options = false,
+                                    .needs_a_library = false,
+                                    .car_shapes_must_load = false,
+                                    .own_options = {},
+                                    .own_flags = {},
+                                    .follows_player_one = false};
 
 int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   RaceOptions options;

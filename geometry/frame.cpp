@@ -91,19 +91,23 @@ int32_t live_car_count() { return std::clamp<int32_t>(car_count, 0, kMaxCars); }
 
 bool beyond_draw_distance(double distance) { return distance > static_cast<double>(draw_distance); }
 
-// The instance in the working tables, already turned in model space, from
-// its place in the world to painted pixels.
+constexpr InstanceStage kInstanceStages[] = {
+    {StageWork::transform,
+     [](const InstancePlace& p) { translate_vertices(p.x - camera.x, p.y - camera.y, p.z - camera.z); }},
+    {StageWork::transform, [](const InstancePlace&) { apply_view_matrix(); }},
+    {StageWork::clip, [](const InstancePlace&) { clip_near(); }},
+    {StageWork::transform, [](const InstancePlace&) { project_vertices(); }},
+    {StageWork::transform, [](const InstancePlace&) { map_to_screen(); }},
+    {StageWork::cull, [](const InstancePlace&) { cull_back_faces(); }},
+    {StageWork::clip, [](const InstancePlace&) { clip_to_image(); }},
+    {StageWork::sort, [](const InstancePlace&) { sort_primitives(); }},
+    {StageWork::draw, [](const InstancePlace&) { draw_primitives(); }},
+};
+
 template <typename Placed>
 void draw_instance(const Placed& p) {
-  translate_vertices(p.x - camera.x, p.y - camera.y, p.z - camera.z);
-  apply_view_matrix();
-  clip_near();
-  project_vertices();
-  map_to_screen();
-  cull_back_faces();
-  clip_to_image();
-  sort_primitives();
-  draw_primitives();
+  const InstancePlace place{p.x, p.y, p.z};
+  for (const InstanceStage& stage : kInstanceStages) stage.run(place);
 }
 
 void draw_object(const SceneObject& object) {
@@ -119,6 +123,8 @@ void draw_car(const CarObject& car) {
 }
 
 }  // namespace
+
+std::span<const InstanceStage> instance_stages() { return kInstanceStages; }
 
 void build_view_matrix() {
   reset_view_matrix();

@@ -85,7 +85,7 @@ void clip_start(Edges& e) {
 // Walks rows from e.row to min(last_row, height - 1), handing each visible
 // span (left column clamped to 0, right one to width - 1) to draw(row, xl, xr).
 template <typename DrawSpan>
-void walk_rows(Edges e, int32_t last_row, int32_t width, int32_t height, DrawSpan draw) {
+void walk_rows(Edges e, int32_t last_row, int32_t width, int32_t height, const DrawSpan& draw) {
   for (;;) {
     if (e.right >= 0 && column(e.left) < width) {
       const int32_t xl = e.left < 0 ? 0 : column(e.left);
@@ -97,6 +97,34 @@ void walk_rows(Edges e, int32_t last_row, int32_t width, int32_t height, DrawSpa
     e.right = add32(e.right, e.right_step);
     ++e.row;
   }
+}
+
+// The one walk both fills take: a triangle with no flat side splits at its
+// middle row into two that have one, and each flat part's visible rows go
+// to draw_span(row, xl, xr). After each part, one on a single row too, its
+// points, row-sorted and those on one row left to right, go to
+// after_part(p).
+template <typename DrawSpan, typename AfterPart>
+void walk_triangle(Point p[3], int32_t width, int32_t height, const DrawSpan& draw_span,
+                   const AfterPart& after_part) {
+  sort_by_row(p);
+  if (p[2].y < 0 || p[0].y >= height) return;
+  Edges e{};
+  int16_t xs = 0;
+  const Shape shape = set_up(p, e, xs);
+  if (shape == Shape::kSplit) {
+    const Point split{xs, p[1].y};
+    Point upper[3] = {p[0], p[1], split};
+    Point lower[3] = {p[1], split, p[2]};
+    walk_triangle(upper, width, height, draw_span, after_part);
+    walk_triangle(lower, width, height, draw_span, after_part);
+    return;
+  }
+  if (shape == Shape::kFlat) {
+    clip_start(e);
+    walk_rows(e, p[2].y, width, height, draw_span);
+  }
+  after_part(p);
 }
 
 void span(int32_t row, int32_t xl, int32_t xr, uint32_t colour, uint16_t mask) {
@@ -122,52 +150,31 @@ uint16_t pattern_mask(uint8_t pattern, int32_t row, int32_t xl) {
 }  // namespace
 
 void fill_triangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, uint32_t colour) {
-  const int32_t width = render_width;
-  const int32_t height = render_height;
   Point p[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
-  sort_by_row(p);
-  if (p[2].y < 0 || p[0].y >= height) return;
-  Edges e{};
-  int16_t xs = 0;
-  const Shape shape = set_up(p, e, xs);
-  if (shape == Shape::kSplit) {
-    fill_triangle(p[0].x, p[0].y, p[1].x, p[1].y, xs, p[1].y, colour);
-    fill_triangle(p[1].x, p[1].y, xs, p[1].y, p[2].x, p[2].y, colour);
-    return;
-  }
-  // On one row every span would be the skipped 0..0 one: only the outline shows.
-  if (shape == Shape::kFlat) {
-    clip_start(e);
-    walk_rows(e, p[2].y, width, height, [colour](int32_t row, int32_t xl, int32_t xr) {
-      if (xl != 0 || xr != 0) span(row, xl, xr, colour, kSolid);
-    });
-  }
-  // The outline also covers the edge pixels the truncated steps leave out.
-  draw_line(target_image, p[0].x, p[0].y, p[1].x, p[1].y, colour, kLineKind, kSolid, kAbsolute);
-  draw_line(target_image, 0, 0, p[2].x, p[2].y, colour, kLineKind, kSolid, kFirstFromPen);
-  draw_line(target_image, 0, 0, p[0].x, p[0].y, colour, kLineKind, kSolid, kFirstFromPen);
+  walk_triangle(
+      p, render_width, render_height,
+      // On one row every span would be the skipped 0..0 one: only the outline shows.
+      [colour](int32_t row, int32_t xl, int32_t xr) {
+        if (xl != 0 || xr != 0) span(row, xl, xr, colour, kSolid);
+      },
+      // The outline also covers the edge pixels the truncated steps leave out.
+      [colour](const Point q[3]) {
+        draw_line(target_image, q[0].x, q[0].y, q[1].x, q[1].y, colour, kLineKind, kSolid, kAbsolute);
+        draw_line(target_image, 0, 0, q[2].x, q[2].y, colour, kLineKind, kSolid, kFirstFromPen);
+        draw_line(target_image, 0, 0, q[0].x, q[0].y, colour, kLineKind, kSolid, kFirstFromPen);
+      });
 }
 
 void fill_triangle_patterned(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3, uint32_t colour,
                              uint8_t pattern) {
   if (pattern == kPatternTrans) return;
-  const int32_t width = render_width;
-  const int32_t height = render_height;
   Point p[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
-  sort_by_row(p);
-  if (p[2].y < 0 || p[0].y >= height) return;
-  Edges e{};
-  int16_t xs = 0;
-  const Shape shape = set_up(p, e, xs);
-  if (shape == Shape::kOneRow) return;
-  if (shape == Shape::kSplit) {
-    fill_triangle_patterned(p[0].x, p[0].y, p[1].x, p[1].y, xs, p[1].y, colour, pattern);
-    fill_triangle_patterned(p[1].x, p[1].y, xs, p[1].y, p[2].x, p[2].y, colour, pattern);
-    return;
-  }
-  clip_start(e);
-  walk_rows(e, p[2].y, width, height, [colour, pattern](int32_t row, int32_t xl, int32_t xr) {
-    const uint16_t mask = pattern_mask(pattern, row, xl);
-    if (mask != 0) span(row, xl, xr, colour, mask);
-  });
+  walk_triangle(
+      p, render_width, render_height,
+      [colour, pattern](int32_t row, int32_t xl, int32_t xr) {
+        const uint16_t mask = pattern_mask(pattern, row, xl);
+        if (mask != 0) span(row, xl, xr, colour, mask);
+      },
+      // A patterned fill has no outline.
+      [](const Point*) {});
 }

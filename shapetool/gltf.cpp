@@ -222,101 +222,126 @@ size_t corners_made(int mode, size_t n) {
   }
 }
 
+// The primitive's positions in world space, behind the object's vertices;
+// *count is how many there were.
+bool read_positions(const tinygltf::Model& m, const tinygltf::Primitive& p, const Matrix& world, ImportObject& object,
+                    Taken& taken, size_t& count, std::string& error) {
+  const unsigned char* data;
+  size_t stride;
+  int component;
+  if (!accessor_span(m, p.attributes.at("POSITION"), TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, data, count,
+                     stride, component, error))
+    return false;
+  if (count > kMaxModelVertices - taken.vertices) {
+    error = "more than " + std::to_string(kMaxModelVertices) + " vertices in all";
+    return false;
+  }
+  taken.vertices += count;
+  for (size_t i = 0; i < count; ++i) {
+    float f[3];
+    std::memcpy(f, data + i * stride, sizeof f);
+    Point3 v{};
+    for (int r = 0; r < 3; ++r)
+      v[static_cast<size_t>(r)] = world[r] * f[0] + world[4 + r] * f[1] + world[8 + r] * f[2] + world[12 + r];
+    object.vertices.push_back(v);
+  }
+  return true;
+}
+
+// The order the primitive's vertices are taken in: its indices, each below
+// `count`, or else each vertex once in turn.
+bool read_order(const tinygltf::Model& m, const tinygltf::Mesh& mesh, const tinygltf::Primitive& p, size_t count,
+                std::vector<uint32_t>& order, std::string& error) {
+  if (p.indices < 0) {
+    for (uint32_t i = 0; i < count; ++i) order.push_back(i);
+    return true;
+  }
+  const unsigned char* data;
+  size_t indices, stride;
+  int component;
+  if (!accessor_span(m, p.indices, TINYGLTF_TYPE_SCALAR,
+                     {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                      TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                     data, indices, stride, component, error))
+    return false;
+  order.reserve(indices);
+  for (size_t i = 0; i < indices; ++i) {
+    uint32_t value = 0;
+    const unsigned char* at = data + i * stride;
+    if (component == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) value = at[0];
+    else if (component == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) value = uint32_t(at[0] | (at[1] << 8));
+    else std::memcpy(&value, at, 4);
+    if (value >= count) {
+      error = "an index of mesh \"" + mesh.name + "\" is beyond its vertices";
+      return false;
+    }
+    order.push_back(value);
+  }
+  return true;
+}
+
+// The faces the primitive's mode makes of its vertices in `order`, which
+// count from `base` among the object's vertices.
+bool make_faces(const tinygltf::Model& m, const tinygltf::Mesh& mesh, const tinygltf::Primitive& p,
+                const std::vector<uint32_t>& order, uint32_t base, bool mirrored, ImportObject& object, Taken& taken,
+                std::string& error) {
+  const int material = p.material >= 0 && static_cast<size_t>(p.material) < m.materials.size() ? p.material : -1;
+  auto face = [&](uint8_t kind, std::initializer_list<uint32_t> corners) {
+    ImportFace f{kind, material, {}};
+    for (uint32_t c : corners) f.corners.push_back(base + c);
+    if (kind == 3 && mirrored) std::swap(f.corners[1], f.corners[2]);
+    object.faces.push_back(std::move(f));
+  };
+  const size_t n = order.size();
+  const size_t corners = corners_made(p.mode, n);
+  if (corners > kMaxModelCorners - taken.corners) {
+    error = "more than " + std::to_string(kMaxModelCorners) + " face corners in all";
+    return false;
+  }
+  taken.corners += corners;
+  switch (p.mode) {
+    case TINYGLTF_MODE_POINTS:
+      for (uint32_t i : order) face(1, {i});
+      break;
+    case TINYGLTF_MODE_LINE:
+      for (size_t i = 0; i + 1 < n; i += 2) face(2, {order[i], order[i + 1]});
+      break;
+    case TINYGLTF_MODE_LINE_LOOP:
+    case TINYGLTF_MODE_LINE_STRIP:
+      for (size_t i = 0; i + 1 < n; ++i) face(2, {order[i], order[i + 1]});
+      if (p.mode == TINYGLTF_MODE_LINE_LOOP && n > 2) face(2, {order[n - 1], order[0]});
+      break;
+    case TINYGLTF_MODE_TRIANGLES:
+      for (size_t i = 0; i + 2 < n; i += 3) face(3, {order[i], order[i + 1], order[i + 2]});
+      break;
+    case TINYGLTF_MODE_TRIANGLE_STRIP:
+      for (size_t i = 0; i + 2 < n; ++i)
+        if (i % 2 == 0) face(3, {order[i], order[i + 1], order[i + 2]});
+        else face(3, {order[i + 1], order[i], order[i + 2]});
+      break;
+    case TINYGLTF_MODE_TRIANGLE_FAN:
+      for (size_t i = 1; i + 1 < n; ++i) face(3, {order[0], order[i], order[i + 1]});
+      break;
+    default:
+      error = "mesh \"" + mesh.name + "\" has an unknown primitive mode " + std::to_string(p.mode);
+      return false;
+  }
+  return true;
+}
+
 bool read_mesh(const tinygltf::Model& m, int mesh_index, const Matrix& world, ImportObject& object, Taken& taken,
                std::string& error) {
   const tinygltf::Mesh& mesh = m.meshes[static_cast<size_t>(mesh_index)];
   // A mirroring transform turns counter-clockwise faces clockwise.
   const bool mirrored = determinant3(world) < 0;
   for (const tinygltf::Primitive& p : mesh.primitives) {
-    auto position = p.attributes.find("POSITION");
-    if (position == p.attributes.end()) continue;
-    const unsigned char* data;
-    size_t count, stride;
-    int component;
-    if (!accessor_span(m, position->second, TINYGLTF_TYPE_VEC3, {TINYGLTF_COMPONENT_TYPE_FLOAT}, data, count, stride,
-                       component, error))
-      return false;
+    if (!p.attributes.contains("POSITION")) continue;
     const uint32_t base = static_cast<uint32_t>(object.vertices.size());
-    if (count > kMaxModelVertices - taken.vertices) {
-      error = "more than " + std::to_string(kMaxModelVertices) + " vertices in all";
-      return false;
-    }
-    taken.vertices += count;
-    for (size_t i = 0; i < count; ++i) {
-      float f[3];
-      std::memcpy(f, data + i * stride, sizeof f);
-      Point3 v{};
-      for (int r = 0; r < 3; ++r)
-        v[static_cast<size_t>(r)] = world[r] * f[0] + world[4 + r] * f[1] + world[8 + r] * f[2] + world[12 + r];
-      object.vertices.push_back(v);
-    }
+    size_t count = 0;
     std::vector<uint32_t> order;
-    if (p.indices >= 0) {
-      const unsigned char* idata;
-      size_t icount, istride;
-      int icomponent;
-      if (!accessor_span(m, p.indices, TINYGLTF_TYPE_SCALAR,
-                         {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
-                         idata, icount, istride, icomponent, error))
-        return false;
-      order.reserve(icount);
-      for (size_t i = 0; i < icount; ++i) {
-        uint32_t value = 0;
-        const unsigned char* at = idata + i * istride;
-        if (icomponent == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) value = at[0];
-        else if (icomponent == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) value = uint32_t(at[0] | (at[1] << 8));
-        else std::memcpy(&value, at, 4);
-        if (value >= count) {
-          error = "an index of mesh \"" + mesh.name + "\" is beyond its vertices";
-          return false;
-        }
-        order.push_back(value);
-      }
-    } else {
-      for (uint32_t i = 0; i < count; ++i) order.push_back(i);
-    }
-    const int material = p.material >= 0 && static_cast<size_t>(p.material) < m.materials.size() ? p.material : -1;
-    auto face = [&](uint8_t kind, std::initializer_list<uint32_t> corners) {
-      ImportFace f{kind, material, {}};
-      for (uint32_t c : corners) f.corners.push_back(base + c);
-      if (kind == 3 && mirrored) std::swap(f.corners[1], f.corners[2]);
-      object.faces.push_back(std::move(f));
-    };
-    const size_t n = order.size();
-    const size_t corners = corners_made(p.mode, n);
-    if (corners > kMaxModelCorners - taken.corners) {
-      error = "more than " + std::to_string(kMaxModelCorners) + " face corners in all";
+    if (!read_positions(m, p, world, object, taken, count, error) || !read_order(m, mesh, p, count, order, error) ||
+        !make_faces(m, mesh, p, order, base, mirrored, object, taken, error))
       return false;
-    }
-    taken.corners += corners;
-    switch (p.mode) {
-      case TINYGLTF_MODE_POINTS:
-        for (uint32_t i : order) face(1, {i});
-        break;
-      case TINYGLTF_MODE_LINE:
-        for (size_t i = 0; i + 1 < n; i += 2) face(2, {order[i], order[i + 1]});
-        break;
-      case TINYGLTF_MODE_LINE_LOOP:
-      case TINYGLTF_MODE_LINE_STRIP:
-        for (size_t i = 0; i + 1 < n; ++i) face(2, {order[i], order[i + 1]});
-        if (p.mode == TINYGLTF_MODE_LINE_LOOP && n > 2) face(2, {order[n - 1], order[0]});
-        break;
-      case TINYGLTF_MODE_TRIANGLES:
-        for (size_t i = 0; i + 2 < n; i += 3) face(3, {order[i], order[i + 1], order[i + 2]});
-        break;
-      case TINYGLTF_MODE_TRIANGLE_STRIP:
-        for (size_t i = 0; i + 2 < n; ++i)
-          if (i % 2 == 0) face(3, {order[i], order[i + 1], order[i + 2]});
-          else face(3, {order[i + 1], order[i], order[i + 2]});
-        break;
-      case TINYGLTF_MODE_TRIANGLE_FAN:
-        for (size_t i = 1; i + 1 < n; ++i) face(3, {order[0], order[i], order[i + 1]});
-        break;
-      default:
-        error = "mesh \"" + mesh.name + "\" has an unknown primitive mode " + std::to_string(p.mode);
-        return false;
-    }
   }
   return true;
 }

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 
@@ -78,26 +80,10 @@ std::string format(const char* f, double v) {
 }
 
 // Exact: a file unit is 1/512, which needs at most 11 digits here.
-std::string scene_units(int16_t v) { return format("%.12g", v / kFileUnitsPerUnit); }
+double in_scene_units(int16_t v) { return v / kFileUnitsPerUnit; }
+std::string scene_units(int16_t v) { return format("%.12g", in_scene_units(v)); }
 
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-std::string entry_size_text(const ArchiveEntryInfo& e) { return std::to_string(std::max<int64_t>(0, e.end - e.start)); }
+int64_t entry_size(const ArchiveEntryInfo& e) { return std::max<int64_t>(0, e.end - e.start); }
 
 }  // namespace
 
@@ -105,7 +91,7 @@ std::string list_archive_text(std::span<const uint8_t> archive, const ArchiveDir
   std::string out = std::to_string(directory.entries.size()) + (directory.entries.size() == 1 ? " entry\n" : " entries\n");
   for (const ArchiveEntryInfo& e : directory.entries) {
     const EntrySummary s = summarise(archive, e);
-    out += std::string("\n") + printable_name(e.name) + "  offset " + std::to_string(e.offset) + "  bytes " + entry_size_text(e) + "\n";
+    out += std::string("\n") + printable_name(e.name) + "  offset " + std::to_string(e.offset) + "  bytes " + std::to_string(entry_size(e)) + "\n";
     const ShapeRecordView& r = s.record;
     out += std::string("  V ") + std::to_string(r.declared_vertices) + "  P " + std::to_string(r.declared_primitives) + "  J " +
            std::to_string(r.paint_jobs) + "\n  primitives:";
@@ -145,8 +131,8 @@ std::string list_archive_text(std::span<const uint8_t> archive, const ArchiveDir
 }
 
 std::string list_archive_json(std::span<const uint8_t> archive, const ArchiveDirectory& directory) {
-  std::string out = "{\"entries\": [";
-  bool first_entry = true;
+  using nlohmann::ordered_json;
+  ordered_json entries = ordered_json::array();
   for (const ArchiveEntryInfo& e : directory.entries) {
     const EntrySummary s = summarise(archive, e);
     const ShapeRecordView& r = s.record;
@@ -156,41 +142,36 @@ std::string list_archive_json(std::span<const uint8_t> archive, const ArchiveDir
       std::snprintf(hex, sizeof hex, "%02x", b);
       name_hex += hex;
     }
-    out += first_entry ? "\n" : ",\n";
-    first_entry = false;
-    out += "  {\"name\": " + json_string(printable_name(e.name)) + ", \"name_hex\": \"" + name_hex +
-           "\", \"offset\": " + std::to_string(e.offset) + ", \"bytes\": " + entry_size_text(e) +
-           ", \"V\": " + std::to_string(r.declared_vertices) + ", \"P\": " + std::to_string(r.declared_primitives) +
-           ", \"J\": " + std::to_string(r.paint_jobs) + ",\n   \"primitives\": {";
-    for (int k = 0; k < 7; ++k) out += std::string(k ? ", " : "") + "\"" + kCountNames[k] + "\": " + std::to_string(s.counts[k]);
-    out += ", \"polygons_by_corners\": {";
-    bool first = true;
+    ordered_json primitives = ordered_json::object();
+    for (int k = 0; k < 7; ++k) primitives[kCountNames[k]] = s.counts[k];
+    ordered_json by_corners = ordered_json::object();
     for (int c = 4; c <= 10; ++c)
-      if (s.polygon_corners[c] > 0) {
-        out += std::string(first ? "" : ", ") + "\"" + std::to_string(c) + "\": " + std::to_string(s.polygon_corners[c]);
-        first = false;
-      }
-    out += "}},\n   \"paint_jobs\": [";
-    for (size_t j = 0; j < s.paint_jobs.size(); ++j) {
-      out += j ? ", [" : "[";
-      bool f = true;
-      for (int m : s.paint_jobs[j]) out += (f ? "" : ", ") + std::to_string(m), f = false;
-      out += "]";
-    }
-    out += "],\n   \"box_file_units\": ";
+      if (s.polygon_corners[c] > 0) by_corners[std::to_string(c)] = s.polygon_corners[c];
+    primitives["polygons_by_corners"] = by_corners;
+    ordered_json paint_jobs = ordered_json::array();
+    for (const std::set<int>& job : s.paint_jobs) paint_jobs.push_back(job);
+    ordered_json entry = {{"name", printable_name(e.name)},
+                          {"name_hex", name_hex},
+                          {"offset", e.offset},
+                          {"bytes", entry_size(e)},
+                          {"V", r.declared_vertices},
+                          {"P", r.declared_primitives},
+                          {"J", r.paint_jobs},
+                          {"primitives", primitives},
+                          {"paint_jobs", paint_jobs}};
+    entry["box_file_units"] = nullptr;
+    entry["box_scene_units"] = nullptr;
     if (s.has_box) {
-      out += "{\"min\": [" + std::to_string(s.low[0]) + ", " + std::to_string(s.low[1]) + ", " + std::to_string(s.low[2]) +
-             "], \"max\": [" + std::to_string(s.high[0]) + ", " + std::to_string(s.high[1]) + ", " +
-             std::to_string(s.high[2]) + "]}";
-      out += ", \"box_scene_units\": {\"min\": [" + scene_units(s.low[0]) + ", " + scene_units(s.low[1]) + ", " +
-             scene_units(s.low[2]) + "], \"max\": [" + scene_units(s.high[0]) + ", " + scene_units(s.high[1]) + ", " +
-             scene_units(s.high[2]) + "]}";
-    } else {
-      out += "null, \"box_scene_units\": null";
+      entry["box_file_units"] = {{"min", s.low}, {"max", s.high}};
+      auto scene = [](const int16_t (&c)[3]) {
+        return ordered_json::array({in_scene_units(c[0]), in_scene_units(c[1]), in_scene_units(c[2])});
+      };
+      entry["box_scene_units"] = {{"min", scene(s.low)}, {"max", scene(s.high)}};
     }
-    out += ",\n   \"problems\": [";
-    for (size_t k = 0; k < s.problems.size(); ++k) out += (k ? ", " : "") + json_string(s.problems[k]);
-    out += "]}";
+    entry["problems"] = s.problems;
+    entries.push_back(std::move(entry));
   }
-  return out + "\n]}\n";
+  const ordered_json listing = {{"entries", std::move(entries)}};
+  // Names come escaped, but a byte that is no UTF-8 must not stop a listing.
+  return listing.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }

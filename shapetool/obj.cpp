@@ -1,5 +1,8 @@
-// Wavefront OBJ and MTL, written and read here: the format is a few lines
-// of text, and no Debian library reads the lines and points it may hold.
+// Wavefront OBJ and MTL, written and read here. Debian's tinyobjloader
+// reads lines and points too, but it parses a whole file with no caps on
+// what the file makes it hold, passes over the comment lines where
+// shapetool's extras live, and has its own float reading, where this one
+// reads numbers as from_chars does, correctly rounded.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -127,142 +130,199 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
   obj += std::string(kExtrasTag) + " scale " + scale_text + "\n";
 }
 
+namespace {
+
+// What reading an OBJ file holds between its lines.
+struct ObjReading {
+  ReadScene& scene;
+  const std::string& directory;
+  const std::string* mtl_text;
+  // Objects are the "o" lines; a file without any has its "g" groups as
+  // objects instead.
+  bool has_objects = false;
+  std::vector<Point3> positions{};
+  std::map<std::string, ImportMaterial> library{};
+  std::map<std::string, int> material_ids{};
+  std::map<std::string, std::string> extras{};
+  int material = -1;
+  // Vertices are global in OBJ; each object keeps its own copy of those it
+  // uses, found here by their global index.
+  std::vector<std::map<size_t, uint32_t>> local{};
+  size_t corners_taken = 0;
+};
+
+bool refused(std::string& why, std::string reason) {
+  why = std::move(reason);
+  return false;
+}
+
+void add_object(ObjReading& r, const std::string& name) {
+  r.scene.objects.emplace_back();
+  r.scene.objects.back().has_mesh = true;
+  r.scene.objects.back().object.name = name;
+  r.local.emplace_back();
+}
+
+// Faces before any "o" or "g" line go to an object of their own.
+ReadObject& current_object(ObjReading& r) {
+  if (r.scene.objects.empty()) add_object(r, "");
+  return r.scene.objects.back();
+}
+
+// An object line, or a group line in a file without objects; one that
+// comes before any face names the object that has none yet.
+void start_object(ObjReading& r, const std::string& name, bool is_group) {
+  if (is_group && r.has_objects) return;
+  if (!r.scene.objects.empty() && r.scene.objects.back().object.faces.empty()) {
+    r.scene.objects.back().object.name = name;
+    return;
+  }
+  add_object(r, name);
+}
+
+bool read_vertex(ObjReading& r, std::string_view rest, std::string& why) {
+  Point3 p{};
+  for (double& v : p)
+    if (!parse_double(next_word(rest), v)) return refused(why, "a vertex needs three numbers");
+  if (r.positions.size() >= kMaxModelVertices) return refused(why, "too many vertices");
+  r.positions.push_back(p);
+  return true;
+}
+
+// An "f", "l" or "p" line: a face of three or more corners, a line of two
+// or more, or points.
+bool read_face(ObjReading& r, std::string_view word, std::string_view rest, std::string& why) {
+  ReadObject& object = current_object(r);
+  ImportFace face{static_cast<uint8_t>(word == "p" ? 1 : word == "l" ? 2 : 3), r.material, {}};
+  for (std::string_view corner = next_word(rest); !corner.empty(); corner = next_word(rest)) {
+    const std::string_view index_text = corner.substr(0, corner.find('/'));
+    long long index = 0;
+    auto [ptr, ec] = std::from_chars(index_text.data(), index_text.data() + index_text.size(), index);
+    if (ec != std::errc() || ptr != index_text.data() + index_text.size() || index == 0)
+      return refused(why, "a corner is not a vertex number");
+    const long long at = index > 0 ? index - 1 : static_cast<long long>(r.positions.size()) + index;
+    if (at < 0 || at >= static_cast<long long>(r.positions.size()))
+      return refused(why, "vertex " + std::to_string(index) + " is not defined before it is used");
+    auto [it, added] =
+        r.local.back().try_emplace(static_cast<size_t>(at), static_cast<uint32_t>(object.object.vertices.size()));
+    if (added) object.object.vertices.push_back(r.positions[static_cast<size_t>(at)]);
+    face.corners.push_back(it->second);
+    if (face.corners.size() > (size_t{1} << 16)) return refused(why, "a face has too many corners");
+    if (++r.corners_taken > kMaxModelCorners)
+      return refused(why, "more than " + std::to_string(kMaxModelCorners) + " face corners in all");
+  }
+  if (face.corners.size() < (face.corners_kind == 3 ? 3u : face.corners_kind))
+    return refused(why, "a face has too few corners");
+  object.object.faces.push_back(std::move(face));
+  return true;
+}
+
+void use_material(ObjReading& r, const std::string& name) {
+  auto [it, added] = r.material_ids.try_emplace(name, static_cast<int>(r.scene.materials.size()));
+  if (added) {
+    auto known = r.library.find(name);
+    ImportMaterial m = known != r.library.end() ? known->second : ImportMaterial{};
+    m.name = name;
+    // OBJ has no two-sided faces; the exporter's material names say so.
+    m.double_sided = name.ends_with(kTwoSidedSuffix);
+    r.scene.materials.push_back(m);
+  }
+  r.material = it->second;
+}
+
+void read_material_library(ObjReading& r, const std::string& name) {
+  if (r.mtl_text != nullptr) {
+    read_mtl(*r.mtl_text, r.library);
+    return;
+  }
+  // Only a file beside the model, named plainly, is read.
+  std::vector<uint8_t> mtl;
+  if (is_plain_file_name(name) &&
+      read_file_bytes(r.directory.empty() ? name : r.directory + "/" + name, mtl, kMaxMaterialFileBytes))
+    read_mtl(std::string_view(reinterpret_cast<const char*>(mtl.data()), mtl.size()), r.library);
+}
+
+// One line; false with the reason in *why when it refuses the file. Lines
+// of other kinds, and other comments, are passed over.
+bool read_obj_line(ObjReading& r, std::string_view line, std::string& why) {
+  std::string_view rest = line;
+  const std::string_view word = next_word(rest);
+  if (word == "v") return read_vertex(r, rest, why);
+  if (word == "f" || word == "l" || word == "p") return read_face(r, word, rest, why);
+  if (word == "o" || word == "g") {
+    start_object(r, std::string(rest_of(rest)), word == "g");
+    if (r.scene.objects.size() > kMaxModelObjects) return refused(why, "more objects than an archive holds");
+  } else if (word == "usemtl") {
+    use_material(r, std::string(rest_of(rest)));
+  } else if (word == "mtllib") {
+    read_material_library(r, std::string(rest_of(rest)));
+  } else if (word == kExtrasTag) {
+    const std::string key(next_word(rest));
+    r.extras[key] = std::string(next_word(rest));
+  }
+  return true;
+}
+
+// Materials named before the library was read take its colours now.
+void colour_early_materials(ObjReading& r) {
+  for (ImportMaterial& m : r.scene.materials) {
+    auto known = r.library.find(m.name);
+    if (known != r.library.end() && !m.has_colour) {
+      const bool two_sided = m.double_sided;
+      m = known->second;
+      m.double_sided = two_sided;
+    }
+  }
+}
+
+// The extras of a file this tool exported belong to its one object. A shape
+// with no vertices exports no faces; its extras still make it an object.
+void take_extras(ObjReading& r) {
+  ExtrasTexts texts;
+  bool exported = true;
+  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) {
+    auto field = r.extras.find(kExtrasTextKeys[k]);
+    if (field == r.extras.end()) exported = false;
+    else texts[k] = field->second;
+  }
+  if (!exported) return;
+  if (r.scene.objects.empty()) r.scene.objects.emplace_back();
+  if (r.scene.objects.size() != 1) return;
+  std::optional<EntryExtras> e = extras_from_texts(texts);
+  if (!e) return;
+  double scale = 1;
+  int paint_job = 1;
+  if (parse_double(r.extras["scale"], scale) && scale > 0) e->scale = scale;
+  const std::string& job = r.extras["paint_job"];
+  if (std::from_chars(job.data(), job.data() + job.size(), paint_job).ec == std::errc())
+    e->paint_job = static_cast<uint8_t>(paint_job & 0xFF);
+  r.scene.objects[0].extras = e;
+}
+
+}  // namespace
+
 bool read_obj(const std::string& text, const std::string& directory, ReadScene& scene, std::string& error,
               const std::string* mtl_text) {
   if (text.size() > kMaxModelFileBytes) {
     error = "file is larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB";
     return false;
   }
-  std::vector<Point3> positions;
-  std::map<std::string, ImportMaterial> library;
-  std::map<std::string, int> material_ids;
-  std::map<std::string, std::string> extras;
-  int material = -1;
-  // Vertices are global in OBJ; each object keeps its own copy of those it uses.
-  std::vector<std::map<size_t, uint32_t>> local;
-  auto current = [&]() -> ReadObject& {
-    if (scene.objects.empty()) {
-      scene.objects.emplace_back();
-      scene.objects.back().has_mesh = true;
-      local.emplace_back();
-    }
-    return scene.objects.back();
-  };
-  // Objects are the "o" lines; a file without any has its "g" groups as
-  // objects instead.
-  const bool has_objects = text.starts_with("o ") || text.find("\no ") != std::string::npos ||
-                           text.find("\ro ") != std::string::npos;
-  auto start_object = [&](const std::string& name, bool is_group) {
-    if (is_group && has_objects) return;
-    if (!scene.objects.empty() && scene.objects.back().object.faces.empty()) {
-      scene.objects.back().object.name = name;
-      return;
-    }
-    scene.objects.emplace_back();
-    scene.objects.back().has_mesh = true;
-    scene.objects.back().object.name = name;
-    local.emplace_back();
-  };
+  ObjReading r{.scene = scene,
+               .directory = directory,
+               .mtl_text = mtl_text,
+               .has_objects = text.starts_with("o ") || text.find("\no ") != std::string::npos ||
+                              text.find("\ro ") != std::string::npos};
   bool ok = true;
-  size_t corners_taken = 0;
   for_each_line(text, [&](std::string_view line, size_t number) {
-    auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(number) + ": " + why;
-      ok = false;
-      return false;
-    };
-    std::string_view rest = line;
-    const std::string_view word = next_word(rest);
-    if (word == "v") {
-      Point3 p{};
-      for (double& v : p)
-        if (!parse_double(next_word(rest), v)) return fail("a vertex needs three numbers");
-      if (positions.size() >= kMaxModelVertices) return fail("too many vertices");
-      positions.push_back(p);
-    } else if (word == "f" || word == "l" || word == "p") {
-      ReadObject& object = current();
-      ImportFace face{static_cast<uint8_t>(word == "p" ? 1 : word == "l" ? 2 : 3), material, {}};
-      for (std::string_view corner = next_word(rest); !corner.empty(); corner = next_word(rest)) {
-        const std::string_view index_text = corner.substr(0, corner.find('/'));
-        long long index = 0;
-        auto [ptr, ec] = std::from_chars(index_text.data(), index_text.data() + index_text.size(), index);
-        if (ec != std::errc() || ptr != index_text.data() + index_text.size() || index == 0)
-          return fail("a corner is not a vertex number");
-        const long long at = index > 0 ? index - 1 : static_cast<long long>(positions.size()) + index;
-        if (at < 0 || at >= static_cast<long long>(positions.size()))
-          return fail("vertex " + std::to_string(index) + " is not defined before it is used");
-        auto [it, added] = local.back().try_emplace(static_cast<size_t>(at),
-                                                    static_cast<uint32_t>(object.object.vertices.size()));
-        if (added) object.object.vertices.push_back(positions[static_cast<size_t>(at)]);
-        face.corners.push_back(it->second);
-        if (face.corners.size() > (size_t{1} << 16)) return fail("a face has too many corners");
-        if (++corners_taken > kMaxModelCorners)
-          return fail("more than " + std::to_string(kMaxModelCorners) + " face corners in all");
-      }
-      if (face.corners.size() < (face.corners_kind == 3 ? 3u : face.corners_kind)) return fail("a face has too few corners");
-      object.object.faces.push_back(std::move(face));
-    } else if (word == "o" || word == "g") {
-      start_object(std::string(rest_of(rest)), word == "g");
-      if (scene.objects.size() > kMaxModelObjects) return fail("more objects than an archive holds");
-    } else if (word == "usemtl") {
-      const std::string name(rest_of(rest));
-      auto [it, added] = material_ids.try_emplace(name, static_cast<int>(scene.materials.size()));
-      if (added) {
-        auto known = library.find(name);
-        ImportMaterial m = known != library.end() ? known->second : ImportMaterial{};
-        m.name = name;
-        // OBJ has no two-sided faces; the exporter's material names say so.
-        m.double_sided = name.ends_with(kTwoSidedSuffix);
-        scene.materials.push_back(m);
-      }
-      material = it->second;
-    } else if (word == "mtllib") {
-      const std::string name(rest_of(rest));
-      // Only a file beside the model, named plainly, is read.
-      std::vector<uint8_t> mtl;
-      if (mtl_text != nullptr) {
-        read_mtl(*mtl_text, library);
-      } else if (is_plain_file_name(name) &&
-                 read_file_bytes(directory.empty() ? name : directory + "/" + name, mtl, kMaxMaterialFileBytes)) {
-        read_mtl(std::string_view(reinterpret_cast<const char*>(mtl.data()), mtl.size()), library);
-      }
-    } else if (word == kExtrasTag) {
-      const std::string key(next_word(rest));
-      extras[key] = std::string(next_word(rest));
-    }
-    return true;
+    std::string why;
+    if (read_obj_line(r, line, why)) return true;
+    error = "line " + std::to_string(number) + ": " + why;
+    ok = false;
+    return false;
   });
   if (!ok) return false;
-  // Materials named before the library was read take its colours now.
-  for (ImportMaterial& m : scene.materials) {
-    auto known = library.find(m.name);
-    if (known != library.end() && !m.has_colour) {
-      const bool two_sided = m.double_sided;
-      m = known->second;
-      m.double_sided = two_sided;
-    }
-  }
+  colour_early_materials(r);
   std::erase_if(scene.objects, [](const ReadObject& o) { return o.object.faces.empty(); });
-  // A shape with no vertices exports no faces; its extras still make it an object.
-  ExtrasTexts texts;
-  bool exported = true;
-  for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) {
-    auto field = extras.find(kExtrasTextKeys[k]);
-    if (field == extras.end()) exported = false;
-    else texts[k] = field->second;
-  }
-  if (scene.objects.empty() && exported) scene.objects.emplace_back();
-  if (scene.objects.size() == 1 && exported) {
-    std::optional<EntryExtras> e = extras_from_texts(texts);
-    if (e) {
-      double scale = 1;
-      int paint_job = 1;
-      if (parse_double(extras["scale"], scale) && scale > 0) e->scale = scale;
-      const std::string& job = extras["paint_job"];
-      if (std::from_chars(job.data(), job.data() + job.size(), paint_job).ec == std::errc())
-        e->paint_job = static_cast<uint8_t>(paint_job & 0xFF);
-      scene.objects[0].extras = e;
-    }
-  }
+  take_extras(r);
   return true;
 }

@@ -205,97 +205,127 @@ bool write(const fs::path& dir, const std::string& name, const std::vector<uint8
   return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 3 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
-    std::printf("Usage: fuzz_seeds_gen [source-dir [corpus-dir]]\nWrites the seed corpora of the fuzz targets.\n");
-    return argc > 3 ? 1 : 0;
-  }
-  const fs::path root = argc >= 2 ? fs::path(argv[1]) : fs::current_path();
-  const fs::path corpus = argc == 3 ? fs::path(argv[2]) : root / "fuzz/corpus";
+// The example files the seeds start from.
+struct Examples {
   std::vector<uint8_t> car;
   std::vector<uint8_t> defmat;
-  if (!read_file_bytes((root / "examples/car.3sh").string(), car, SIZE_MAX) ||
-      !read_file_bytes((root / "examples/defmat.txt").string(), defmat, SIZE_MAX)) {
-    std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
-    return 1;
-  }
+};
 
-  const std::vector<uint8_t> kinds = archive_of_shapes({"wall", "car1"}, {triangle(3), every_kind()});
-  std::vector<uint8_t> outside = archive_of_shapes({"car1", "tree"}, {triangle(1), triangle(2)});
-  put_le32(outside, archive_offset_position(2, 2), 1 << 20);
-  const std::vector<uint8_t> cut(kinds.begin(), kinds.end() - 9);
-  const std::vector<uint8_t> library = archive_of_shapes({"a", "b", "car1"}, {triangle(1), every_kind(), triangle(40)});
+bool read_examples(const fs::path& root, Examples* examples) {
+  if (read_file_bytes((root / "examples/car.3sh").string(), examples->car, SIZE_MAX) &&
+      read_file_bytes((root / "examples/defmat.txt").string(), examples->defmat, SIZE_MAX))
+    return true;
+  std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
+  return false;
+}
 
+// Archives more than one target takes.
+struct Archives {
+  std::vector<uint8_t> kinds;    // every kind of primitive, after a wall
+  std::vector<uint8_t> outside;  // an entry whose offset lies past the end
+  std::vector<uint8_t> cut;      // kinds, its last record cut short
+  std::vector<uint8_t> library;
+};
+
+Archives make_archives() {
+  Archives a;
+  a.kinds = archive_of_shapes({"wall", "car1"}, {triangle(3), every_kind()});
+  a.outside = archive_of_shapes({"car1", "tree"}, {triangle(1), triangle(2)});
+  put_le32(a.outside, archive_offset_position(2, 2), 1 << 20);
+  a.cut.assign(a.kinds.begin(), a.kinds.end() - 9);
+  a.library = archive_of_shapes({"a", "b", "car1"}, {triangle(1), every_kind(), triangle(40)});
+  return a;
+}
+
+constexpr std::string_view kMixedLineEnds =
+    "FF8040 grate\r\nff8040GRATE\r0000FF  iglass  \n\n00FF00 glass2\n\r  \tF00 grate\n123456789ABC trans";
+
+bool write_archive_seeds(const fs::path& corpus, const Examples& ex, const Archives& a) {
   const fs::path archives = corpus / "car_archive";
-  const fs::path libraries = corpus / "shape_library";
-  const fs::path texts = corpus / "materials";
-  const fs::path renders = corpus / "render";
-  const fs::path frames = corpus / "replay_frames";
-  const fs::path commands = corpus / "command_line";
-  const fs::path tracks = corpus / "track";
-  const fs::path players_texts = corpus / "players_cfg";
-  const fs::path races = corpus / "race_dir";
   bool ok = true;
-  ok &= write(archives, "every_kind", with_prefix(2, 0, kinds));
-  ok &= write(archives, "example_car", with_prefix(3, 0, car));
+  ok &= write(archives, "every_kind", with_prefix(2, 0, a.kinds));
+  ok &= write(archives, "example_car", with_prefix(3, 0, ex.car));
   ok &= write(archives, "no_car", with_prefix(1, 0, archive_of_shapes({"wall"}, {triangle(0)})));
-  ok &= write(archives, "offset_outside", with_prefix(1, 0, outside));
-  ok &= write(archives, "cut_short", with_prefix(1, 0, cut));
+  ok &= write(archives, "offset_outside", with_prefix(1, 0, a.outside));
+  ok &= write(archives, "cut_short", with_prefix(1, 0, a.cut));
   ok &= write(archives, "late_paint_job", with_prefix(0x80, 0, archive_of_shapes({"car1"}, {many_paint_jobs()})));
-  ok &= write(archives, "vertices_nearly_full", with_prefix(1, 2 | (4 << 2), kinds));
-  ok &= write(archives, "primitives_nearly_full", with_prefix(1, 3 | (10 << 2), kinds));
-  ok &= write(archives, "shapes_full", with_prefix(1, 1, kinds));
+  ok &= write(archives, "vertices_nearly_full", with_prefix(1, 2 | (4 << 2), a.kinds));
+  ok &= write(archives, "primitives_nearly_full", with_prefix(1, 3 | (10 << 2), a.kinds));
+  ok &= write(archives, "shapes_full", with_prefix(1, 1, a.kinds));
 
-  ok &= write(libraries, "three", with_prefix(1, 0, library));
-  ok &= write(libraries, "example_car", with_prefix(2, 0, car));
-  ok &= write(libraries, "broken_entries", with_prefix(1, 0, outside));
-  ok &= write(libraries, "cut_short", with_prefix(1, 0, cut));
-  ok &= write(libraries, "shapes_nearly_full", with_prefix(1, 1 | (1 << 2), library));
-  ok &= write(libraries, "vertices_nearly_full", with_prefix(1, 2 | (2 << 2), library));
+  const fs::path libraries = corpus / "shape_library";
+  ok &= write(libraries, "three", with_prefix(1, 0, a.library));
+  ok &= write(libraries, "example_car", with_prefix(2, 0, ex.car));
+  ok &= write(libraries, "broken_entries", with_prefix(1, 0, a.outside));
+  ok &= write(libraries, "cut_short", with_prefix(1, 0, a.cut));
+  ok &= write(libraries, "shapes_nearly_full", with_prefix(1, 1 | (1 << 2), a.library));
+  ok &= write(libraries, "vertices_nearly_full", with_prefix(1, 2 | (2 << 2), a.library));
+  return ok;
+}
 
-  ok &= write(texts, "example_defmat", defmat);
-  const std::string mixed = "FF8040 grate\r\nff8040GRATE\r0000FF  iglass  \n\n00FF00 glass2\n\r  \tF00 grate\n123456789ABC trans";
-  ok &= write(texts, "line_ends", std::vector<uint8_t>(mixed.begin(), mixed.end()));
+bool write_material_seeds(const fs::path& corpus, const Examples& ex) {
+  const fs::path texts = corpus / "materials";
+  const std::vector<uint8_t> mixed(kMixedLineEnds.begin(), kMixedLineEnds.end());
+  bool ok = true;
+  ok &= write(texts, "example_defmat", ex.defmat);
+  ok &= write(texts, "line_ends", mixed);
+  return ok;
+}
 
-  // The same bytes read from a file and from memory (one paint job byte first).
+// The same bytes read from a file and from memory (one paint job byte first).
+bool write_file_reader_seeds(const fs::path& corpus, const Examples& ex, const Archives& a) {
   const fs::path file_readers = corpus / "file_readers";
   const auto paint_job_then = [](uint8_t paint_job, const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> out{paint_job};
     out.insert(out.end(), bytes.begin(), bytes.end());
     return out;
   };
-  ok &= write(file_readers, "example_car", paint_job_then(3, car));
-  ok &= write(file_readers, "library", paint_job_then(1, library));
-  ok &= write(file_readers, "offset_outside", paint_job_then(2, outside));
-  ok &= write(file_readers, "example_defmat", paint_job_then(1, defmat));
-  ok &= write(file_readers, "line_ends", paint_job_then(1, std::vector<uint8_t>(mixed.begin(), mixed.end())));
+  bool ok = true;
+  ok &= write(file_readers, "example_car", paint_job_then(3, ex.car));
+  ok &= write(file_readers, "library", paint_job_then(1, a.library));
+  ok &= write(file_readers, "offset_outside", paint_job_then(2, a.outside));
+  ok &= write(file_readers, "example_defmat", paint_job_then(1, ex.defmat));
+  ok &= write(file_readers, "line_ends",
+              paint_job_then(1, std::vector<uint8_t>(kMixedLineEnds.begin(), kMixedLineEnds.end())));
+  return ok;
+}
 
+bool write_render_seeds(const fs::path& corpus, const Examples& ex, const Archives& a) {
+  const fs::path renders = corpus / "render";
   const std::vector<uint8_t> patterns = patterned_materials();
   const std::vector<uint8_t> every_kind_car = archive_of_shapes({"car1"}, {every_kind()});
-  ok &= write(renders, "example_car", render_input(3, 64, 40, defmat, car));
-  ok &= write(renders, "one_pixel", render_input(1, 1, 1, defmat, car));
-  ok &= write(renders, "one_row", render_input(2, 128, 1, defmat, car));
-  ok &= write(renders, "one_column", render_input(4, 1, 128, defmat, car));
-  ok &= write(renders, "patterns", render_input(1, 96, 60, patterns, car));
+  bool ok = true;
+  ok &= write(renders, "example_car", render_input(3, 64, 40, ex.defmat, ex.car));
+  ok &= write(renders, "one_pixel", render_input(1, 1, 1, ex.defmat, ex.car));
+  ok &= write(renders, "one_row", render_input(2, 128, 1, ex.defmat, ex.car));
+  ok &= write(renders, "one_column", render_input(4, 1, 128, ex.defmat, ex.car));
+  ok &= write(renders, "patterns", render_input(1, 96, 60, patterns, ex.car));
   ok &= write(renders, "every_kind", render_input(2, 48, 48, patterns, every_kind_car));
-  ok &= write(renders, "no_materials", render_input(5, 32, 20, {}, car));
-  ok &= write(renders, "cut_short", render_input(1, 32, 20, defmat, cut));
+  ok &= write(renders, "no_materials", render_input(5, 32, 20, {}, ex.car));
+  ok &= write(renders, "cut_short", render_input(1, 32, 20, ex.defmat, a.cut));
+  return ok;
+}
 
+bool write_frame_seeds(const fs::path& corpus) {
+  const fs::path frames = corpus / "replay_frames";
   const std::string moving = frame_file_bytes({{32768, 0, 32768, 0, 0, 0},
                                                {40000, 2000, 36000, 128, 16, -16},
                                                {50000, 4000, 40000, 256, -32, 32}});
   const std::string other = frame_file_bytes({{20000, 0, 30000, 512, 0, 0}, {21000, 0, 31000, 600, 0, 0}});
   const std::string extreme = frame_file_bytes({{INT32_MIN, INT32_MAX, INT32_MAX, INT16_MIN, INT16_MAX, INT16_MIN},
                                                 {INT32_MAX, INT32_MIN, INT32_MIN, INT16_MAX, INT16_MIN, INT16_MAX}});
+  bool ok = true;
   ok &= write(frames, "moving", frames_input(1, moving, other));
   ok &= write(frames, "past_the_end", frames_input(1000, moving, other));
   ok &= write(frames, "negative_frame", frames_input(-5, moving, other));
   ok &= write(frames, "short_record", frames_input(0, moving.substr(0, 400), ""));
   ok &= write(frames, "extreme", frames_input(1, extreme, moving));
+  return ok;
+}
 
-  // Argument lists, NUL between arguments.
+// Argument lists, NUL between arguments.
+bool write_command_seeds(const fs::path& corpus) {
+  const fs::path commands = corpus / "command_line";
   const auto arguments = [](std::string_view joined) {
     std::vector<uint8_t> out(joined.begin(), joined.end());
     for (uint8_t& c : out) {
@@ -303,6 +333,7 @@ int main(int argc, char** argv) {
     }
     return out;
   };
+  bool ok = true;
   ok &= write(commands, "polysnap_size", arguments("car.3sh|3|640|480"));
   ok &= write(commands, "polysnap_shifted", arguments("car.3sh|&H140|-200"));
   ok &= write(commands, "help", arguments("--HELP"));
@@ -311,7 +342,12 @@ int main(int argc, char** argv) {
   ok &= write(commands, "polyscene_follow", arguments("race1|a.lib|--follow|2|--view|3|--no-panel|--frame|30"));
   ok &= write(commands, "polyscene_camera", arguments("race1|a.lib|--camera|15,-2.5,1e1,0.785,-0.2"));
   ok &= write(commands, "polyview_speed", arguments("--paused|--speed|0.5|--view|3|race1|a.lib|-o|shot.tga"));
+  return ok;
+}
 
+// A track with its first and last rows laid, a diagonal of terrain and two
+// odd tiles.
+std::string seed_track() {
   TrackCells cells{};
   for (int c = 1; c <= 30; ++c) {
     cells.tile[c][1] = 7;
@@ -320,16 +356,25 @@ int main(int argc, char** argv) {
   }
   cells.tile[1][2] = 10;
   cells.tile[30][29] = 30;
-  const std::string track = track_file_bytes(cells);
+  return track_file_bytes(cells);
+}
+
+bool write_track_seeds(const fs::path& corpus, const std::string& track) {
+  const fs::path tracks = corpus / "track";
   const std::string_view tiles = "  7 : 45w;46z0.5r2  # road\n15: 200r2\n9:10;11;12z1.5D-1 r-3\n&H0A:3h\n";
+  bool ok = true;
   ok &= write(tracks, "full", track_input(track, tiles));
   ok &= write(tracks, "text_only", track_input("", tiles));
-
   const std::string_view names = "DRIVER1.RPL:\nname = Comet\n  two.rpl :NAME= Blaze nobody:\nname=again\n name = early\n";
-  ok &= write(players_texts, "basic", std::vector<uint8_t>(names.begin(), names.end()));
+  ok &= write(corpus / "players_cfg", "basic", std::vector<uint8_t>(names.begin(), names.end()));
+  return ok;
+}
 
+bool write_race_seeds(const fs::path& corpus, const std::string& track) {
+  const fs::path races = corpus / "race_dir";
   const std::string small_car = as_text(archive_of_shapes({"body", "car1"}, {triangle(2), triangle(5)}));
   const std::string two_frames = frame_file_bytes({{30000, 0, 30000, 100, 0, 0}, {31000, 500, 30500, 120, 8, -8}});
+  bool ok = true;
   ok &= write(races, "basic",
               race_dir_input(0, {{"A.RPL", replay_file_bytes("ABCD", 0)},
                                  {"b.rpl", replay_file_bytes("WXYZ", 3)},
@@ -340,12 +385,6 @@ int main(int argc, char** argv) {
                                  {"players.cfg", "A.RPL:\nname = One\n"},
                                  {"stabcd.3sh", small_car},
                                  {"d.rpl", "", true}}));
-  std::vector<Seed> pictures;
-  if (!tga_seeds(&pictures)) {
-    std::fprintf(stderr, "fuzz_seeds_gen: the TGA writers failed\n");
-    ok = false;
-  }
-  for (const auto& [name, bytes] : pictures) ok &= write(corpus / "tga_load", name, bytes);
   ok &= write(races, "late_frame", race_dir_input(7, {{"x.rpl", ""}, {"X.bin", frame_file_bytes({{}, {}, {}})}}));
   // Listed names whose backslashes once became "/" and reached outside.
   ok &= write(races, "backslash_names",
@@ -364,5 +403,40 @@ int main(int argc, char** argv) {
                                  {".3SH", small_car},
                                  {"ST\\..\\.3SH", small_car},
                                  {"players.cfg", "p1.rpl:\nname = Big Red\x1b[2J\n"}}));
+  return ok;
+}
+
+bool write_tga_seeds(const fs::path& corpus) {
+  std::vector<Seed> pictures;
+  bool ok = tga_seeds(&pictures);
+  if (!ok) std::fprintf(stderr, "fuzz_seeds_gen: the TGA writers failed\n");
+  for (const auto& [name, bytes] : pictures) ok &= write(corpus / "tga_load", name, bytes);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 3 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
+    std::printf("Usage: fuzz_seeds_gen [source-dir [corpus-dir]]\nWrites the seed corpora of the fuzz targets.\n");
+    return argc > 3 ? 1 : 0;
+  }
+  const fs::path root = argc >= 2 ? fs::path(argv[1]) : fs::current_path();
+  const fs::path corpus = argc == 3 ? fs::path(argv[2]) : root / "fuzz/corpus";
+  Examples examples;
+  if (!read_examples(root, &examples)) return 1;
+  const Archives archives = make_archives();
+  const std::string track = seed_track();
+  // Every group is written, whichever failed before it.
+  bool ok = true;
+  ok &= write_archive_seeds(corpus, examples, archives);
+  ok &= write_material_seeds(corpus, examples);
+  ok &= write_file_reader_seeds(corpus, examples, archives);
+  ok &= write_render_seeds(corpus, examples, archives);
+  ok &= write_frame_seeds(corpus);
+  ok &= write_command_seeds(corpus);
+  ok &= write_track_seeds(corpus, track);
+  ok &= write_race_seeds(corpus, track);
+  ok &= write_tga_seeds(corpus);
   return ok ? 0 : 1;
 }

@@ -104,7 +104,15 @@ int pointer_owes_picture() {
 // polyview's --paused from the address, and --free-view for its follow=0,
 // the free view from polyscene's camera (which wins over --follow).
 constexpr const char* kPageFlags[] = {"--paused", "--free-view"};
-constexpr RaceCommand kPageCommand{"page", "", FrameRange::from_zero, true, {}, kPageFlags, true};
+constexpr RaceCommand kPageCommand{.program = "page",
+                                   .usage = "",
+                                   .frames = FrameRange::from_zero,
+                                   .takes_picture_options = true,
+                                   .needs_a_library = true,
+                                   .car_shapes_must_load = true,
+                                   .own_options = {},
+                                   .own_flags = kPageFlags,
+                                   .follows_player_one = true};
 
 }  // namespace
 

@@ -141,7 +141,15 @@ TEST(RaceCommands, BackslashDirectoryReachesTheSamePlaceForBoth) {
 
 constexpr const char* kOwnValues[] = {"--speed"};
 constexpr const char* kOwnFlags[] = {"--paused"};
-const RaceCommand kViewer{"viewer", "Usage: viewer\n", FrameRange::from_zero, true, kOwnValues, kOwnFlags, true};
+const RaceCommand kViewer{.program = "viewer",
+                          .usage = "Usage: viewer\n",
+                          .frames = FrameRange::from_zero,
+                          .takes_picture_options = true,
+                          .needs_a_library = true,
+                          .car_shapes_must_load = true,
+                          .own_options = kOwnValues,
+                          .own_flags = kOwnFlags,
+                          .follows_player_one = true};
 
 TEST(RaceCommands, OwnOptionsComeBackInOrderSharedOnesParsed) {
   RaceOptions options;

@@ -32,14 +32,23 @@ PY
 python3 - <<'PY'
 from fixtures import archive, record
 tri = record([(0, 0, 0), (1, 0, 0), (0, 1, 0)], [(3, 0, [1], [0, 1, 2]), (2, 0, [1], [0, 9])])
-open("odd.3sh", "wb").write(archive([("car1", tri), ("c\x1b[", tri), ("cut", tri[:20])]))
+open("odd.3sh", "wb").write(archive([("car1", tri), ("c\x1b[", tri), ("\xff\"\\", tri), ("cut", tri[:20])]))
 open("odd2.3sh", "wb").write(archive([("wal1", tri)]))
 PY
 st list odd.3sh >odd.txt
 grep -q '1 primitive names a vertex index beyond V (first: primitive 2)' odd.txt || fail "list: index beyond V: $(cat odd.txt)"
 grep -q '^c\\x1b\[  ' odd.txt || fail "list: name not escaped: $(cat odd.txt)"
 grep -q 'cut short: the file ends after 2 of 3 vertices and 0 of 2 primitives' odd.txt || fail "list: cut short: $(cat odd.txt)"
-st list --json odd.3sh | python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["entries"][1]["name_hex"]=="631b5b00", d'
+# A name that is no UTF-8, with a quote and a backslash, lists as its escaped
+# text and its bytes.
+st list --json odd.3sh >odd.json || fail "list --json: a name with byte 0xFF: $(cat odd.json)"
+python3 - <<'PY'
+import json
+e = json.load(open("odd.json", encoding="utf-8"))["entries"]
+assert [x["name"] for x in e] == ["car1", "c\\x1b[", "\\xff\"\\", "cut"], [x["name"] for x in e]
+assert e[1]["name_hex"] == "631b5b00" and e[2]["name_hex"] == "ff225c00", e
+assert e[3]["box_scene_units"]["max"] == [1 / 512, 0, 0] and e[3]["problems"][0].startswith("cut short"), e[3]
+PY
 
 # The material table reads as polysnap reads it, however long a line runs,
 # both the default defmat.txt and one named with --materials.
