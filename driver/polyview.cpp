@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "geometry/camera.h"
+#include "geometry/sincos.h"
 #include "platform/mouse.h"
 #include "raster/display.h"
 #include "raster/surface.h"
@@ -79,8 +80,11 @@ constexpr double kSteepestPitch = 1.55;
 
 void move_free(Viewer* v, double forward, double right, double up) {
   SceneCamera& c = *v->view.free_camera;
-  c.x += forward * -std::sin(c.yaw) + right * std::cos(c.yaw);
-  c.y += forward * std::cos(c.yaw) + right * std::sin(c.yaw);
+  double s;
+  double co;
+  cr_sincos(c.yaw, &s, &co);
+  c.x += forward * -s + right * co;
+  c.y += forward * co + right * s;
   c.z += up;
 }
 
