@@ -1,10 +1,10 @@
 #include "geometry/transform.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "geometry/camera.h"
+#include "base/sincos.h"
 #include "scene/scene_store.h"
 
 namespace {
@@ -63,8 +63,9 @@ namespace {
 // cos*x + sin*z are the same sums with their terms exchanged, which IEEE
 // addition gives bit for bit.
 void rotate_plane(int a, int b, double angle, bool into_matrix) {
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+  double s;
+  double c;
+  cr_sincos(angle, &s, &c);
   if (into_matrix) {
     double t[3][3];
     std::memcpy(t, view_matrix, sizeof t);

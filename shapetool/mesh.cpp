@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/sincos.h"
 #include "raster/primitive_draw.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -88,7 +89,10 @@ struct MeshBuilder {
       const double theta = M_PI * ring / kSphereRings;
       // The seam closes exactly: the last step is the first again.
       const double phi = 2 * M_PI * (step % kRoundSegments) / kRoundSegments;
-      return centre + Point3{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)} * radius;
+      double st, ct, sp, cp;
+      cr_sincos(theta, &st, &ct);
+      cr_sincos(phi, &sp, &cp);
+      return centre + Point3{st * cp, st * sp, ct} * radius;
     };
     for (int i = 0; i < kSphereRings; ++i)
       for (int j = 0; j < kRoundSegments; ++j) {
@@ -114,7 +118,9 @@ struct MeshBuilder {
     if (dot(cross(u, w), axle) < 0) w = w * -1.0;
     auto ring = [&](const Point3& centre, double scale, int k) {
       const double a = 2 * M_PI * (k % kRoundSegments) / kRoundSegments;
-      return centre + u * (std::cos(a) * scale) + w * (std::sin(a) * scale);
+      double s, c;
+      cr_sincos(a, &s, &c);
+      return centre + u * (c * scale) + w * (s * scale);
     };
     for (int k = 0; k < kRoundSegments; ++k) {
       const Point3 p0 = ring(outer, 1, k), p1 = ring(outer, 1, k + 1);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sincos.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/example_car.h"
 #include "tests/support/race_builder.h"
@@ -264,8 +265,8 @@ std::vector<FrameFields> blue_frames() {
     // Out from the south lane to the north lane and back, over frames 40 to 160.
     const double t = f < 40 ? 0.0 : f > 160 ? 1.0 : (f - 40) / 120.0;
     const double pi = 3.14159265358979;
-    const double lane = 7.75 + 0.25 * (1.0 - std::cos(2.0 * pi * t));
-    const double drift = f < 40 || f > 160 ? 0.0 : 0.25 * 2.0 * pi / 120.0 * std::sin(2.0 * pi * t);
+    const double lane = 7.75 + 0.25 * (1.0 - cr_cos(2.0 * pi * t));
+    const double drift = f < 40 || f > 160 ? 0.0 : 0.25 * 2.0 * pi / 120.0 * cr_sin(2.0 * pi * t);
     frames.push_back(car_at(11.0 + 0.1 * f, lane, drift, 0.1));
   }
   return frames;

@@ -1,7 +1,6 @@
 #include "view/race_view.h"
 
-#include <cmath>
-
+#include "base/sincos.h"
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "raster/display.h"
@@ -30,8 +29,10 @@ SceneCamera follow_camera(double car_x, double car_y, double car_z, double car_y
   const double back = view == 3 ? 2.4 : 0.9;
   const double up = view == 3 ? 1.4 : 0.3;
   const double pitch = view == 3 ? -0.5 : -0.2;
-  const double fx = -std::sin(car_yaw);
-  const double fy = std::cos(car_yaw);
+  double sin_yaw;
+  double fy;
+  cr_sincos(car_yaw, &sin_yaw, &fy);
+  const double fx = -sin_yaw;
   return SceneCamera{car_x - back * fx, car_y - back * fy, car_z + up, car_yaw, pitch};
 }
 

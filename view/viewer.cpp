@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/sincos.h"
 #include "geometry/camera.h"
 #include "track/race.h"
 #include "view/replay_panel.h"
@@ -20,8 +21,11 @@ constexpr double kSteepestPitch = 1.55;
 
 void move_free(Viewer* v, double forward, double right, double up) {
   SceneCamera& c = *v->look.free_camera;
-  c.x += forward * -std::sin(c.yaw) + right * std::cos(c.yaw);
-  c.y += forward * std::cos(c.yaw) + right * std::sin(c.yaw);
+  double s;
+  double co;
+  cr_sincos(c.yaw, &s, &co);
+  c.x += forward * -s + right * co;
+  c.y += forward * co + right * s;
   c.z += up;
 }
 

@@ -159,9 +159,9 @@ const ok = await runCases([
   }],
 
   ["W, A and D move the free camera as polyview does, with the native build's sin and cos", async () => {
-    // The C library's sin and cos of this yaw. fdlibm's (Node's Math.sin,
-    // some browsers') miss them by the last bit, so a page moving the camera
-    // itself could drift from polyview there.
+    // The engine's (correctly rounded) sin and cos of this yaw. fdlibm's
+    // (Node's Math.sin, some browsers') miss them by the last bit, so a page
+    // moving the camera itself could drift from polyview there.
     const yaw = -0.772;
     const [sin, cos] = [-0.6975696667393515, 0.7165169642410082];
     const start = [0, 0, 4.5, yaw, -0.35];

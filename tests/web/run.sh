@@ -4,7 +4,9 @@
 #   run.sh car|race WEB_DIR <directory of polysnap and polyscene>
 #     drives that view in headless Chromium against the native pictures;
 #   run.sh sincos WEB_DIR <native sincos_check>
-#     compares sin and cos of the two builds bit for bit.
+#     compares the engine's sin and cos of the two builds bit for bit, and
+#     of a native run told that the CPU has no FMA (a C library call would
+#     change with that).
 # POLYSNAP_WEB_SCREENSHOTS=DIR also leaves the views' screenshots there.
 set -euo pipefail
 view=$1
@@ -13,6 +15,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../.." && pwd)
 source "$src/tests/support/optional_tool.sh"
 
+if [ "$view" = sincos ]; then
+  native=$("$3")
+  no_fma=$(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4 "$3")
+  [ "$native" = "$no_fma" ] || { echo "FAIL: sin and cos differ without FMA: $native, $no_fma" >&2; exit 1; }
+fi
 need_command emcc emscripten
 need_command node nodejs
 [ -d /usr/share/nodejs/acorn ] || skip_test "needs acorn for emscripten's optimiser (Debian package node-acorn)"
@@ -23,7 +30,6 @@ fi
 [ -s "$web_dir/site/polysnap.wasm" ] || { echo "FAILED: no site in $web_dir/site (the web_site fixture builds it)" >&2; exit 1; }
 
 if [ "$view" = sincos ]; then
-  native=$("$3")
   web=$(node "$web_dir/build/web/sincos_check.js")
   [ "$native" = "$web" ] || { echo "FAIL: sin and cos differ: native $native, web $web" >&2; exit 1; }
   echo "ok   sin and cos agree over $native"

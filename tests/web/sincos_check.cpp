@@ -1,11 +1,13 @@
-// Prints a digest of sin and cos over every angle a frame record can give and
-// over random arguments in each range the C library treats apart, so that
-// the native and the web build can be compared bit for bit.
-#include <cmath>
+// Prints a digest of the engine's sin and cos over every angle a frame record
+// can give and over random arguments from tiny to huge, so that the native
+// build, the web build and a native run on a CPU without FMA can be compared
+// bit for bit.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+
+#include "base/sincos.h"
 
 namespace {
 
@@ -13,7 +15,10 @@ uint64_t digest = 1469598103934665603ull;
 long count = 0;
 
 void mix(double v) {
-  for (const double r : {std::sin(v), std::cos(v)}) {
+  double s;
+  double c;
+  cr_sincos(v, &s, &c);
+  for (const double r : {s, c, cr_sin(v), cr_cos(v)}) {
     uint64_t bits;
     std::memcpy(&bits, &r, sizeof bits);
     digest = (digest ^ bits) * 1099511628211ull;
@@ -38,5 +43,14 @@ int main() {
       mix((static_cast<double>(x >> 11) / 9007199254740992.0 * 2 - 1) * range);
     }
   }
+  // Both paths of each result: the digest covers the accurate path too.
+  cr_force_accurate_path(true);
+  for (int i = 0; i < 2000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    mix((static_cast<double>(x >> 11) / 9007199254740992.0 * 2 - 1) * 1e6);
+  }
+  cr_force_accurate_path(false);
   std::printf("%ld %016llx\n", count, static_cast<unsigned long long>(digest));
 }
