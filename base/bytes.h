@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -76,6 +77,20 @@ inline uint32_t read_u32(ByteReader& in) {
 }
 
 inline int32_t read_i32(ByteReader& in) { return static_cast<int32_t>(read_u32(in)); }
+
+// A double's bits and back, as memcpy gives them (every build has it; not
+// every one has std::bit_cast).
+inline uint64_t bits_of_double(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+inline double double_of_bits(uint64_t b) {
+  double x;
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
 
 // Fixed places in a buffer the caller has sized.
 inline uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

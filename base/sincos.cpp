@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/bytes.h"
+
 // Error bounds below are absolute unless said otherwise; "ulp" in the fixed
 // point code is one unit of the lowest word.
 
@@ -17,17 +19,8 @@ thread_local unsigned long long accurate_count = 0;
 
 constexpr uint64_t kSignBit = 1ull << 63;
 
-// memcpy, not std::bit_cast: emscripten's older libc++ lacks it.
-uint64_t bits_of(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-double from_bits(uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
+uint64_t bits_of(double x) { return bits_of_double(x); }
+double from_bits(uint64_t b) { return double_of_bits(b); }
 double abs_of(double x) { return from_bits(bits_of(x) & ~kSignBit); }
 // 2^e for e in the normal range.
 double pow2(int e) { return from_bits(static_cast<uint64_t>(e + 1023) << 52); }

@@ -18,6 +18,7 @@
 #include "track/race_scene.h"
 #include "tests/support/race_builder.h"
 #include "view/engine_state.h"
+#include "tests/support/example_race.h"
 
 namespace {
 
@@ -26,21 +27,11 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 200;
 
 void run_range(benchmark::State& state, bool encode) {
-  const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
-  const std::string out = make_scratch_directory("polyscene_bench");
-  {
-    ScopedCurrentDirectory here(examples.string());
-    reset_engine_state();
-    if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) {
-      state.SkipWithError("the example race does not load");
-      return;
-    }
-    load_materials();
-  }
-  if (!open_view_page(640, 480)) {
-    state.SkipWithError("no display page");
+  if (!load_example_race(640, 480)) {
+    state.SkipWithError("the example race does not load");
     return;
   }
+  const std::string out = make_scratch_directory("polyscene_bench");
   RaceOptions follow;
   follow.follow = 1;
   set_panel_view(follow);

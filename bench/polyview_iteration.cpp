@@ -24,6 +24,7 @@
 #include "tests/support/race_builder.h"
 #include "view/replay_panel.h"
 #include "view/engine_state.h"
+#include "tests/support/example_race.h"
 
 namespace {
 
@@ -42,14 +43,7 @@ struct Setup {
 
 Setup set_up(View view) {
   Setup s{};
-  const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
-  {
-    ScopedCurrentDirectory here(examples.string());
-    reset_engine_state();
-    if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) return s;
-    load_materials();
-  }
-  if (!open_view_page(kWidth, kHeight)) return s;
+  if (!load_example_race(kWidth, kHeight)) return s;
   s.options.follow = view == View::follow ? 1 : 0;
   set_panel_view(s.options);
   s.ok = true;

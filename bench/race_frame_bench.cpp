@@ -15,24 +15,15 @@
 #include "track/race.h"
 #include "track/race_scene.h"
 #include "view/engine_state.h"
+#include "tests/support/example_race.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 void BM_RaceFrame(benchmark::State& state) {
-  const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples" / "race";
-  {
-    ScopedCurrentDirectory here(examples.string());
-    reset_engine_state();
-    if (!load_race_scene("race1", {"scenery1.lib", "scenery2.lib"}).problem.empty()) {
-      state.SkipWithError("the example race does not load");
-      return;
-    }
-    load_materials();
-  }
-  if (!open_view_page(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)))) {
-    state.SkipWithError("no display page");
+  if (!load_example_race(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)))) {
+    state.SkipWithError("the example race does not load");
     return;
   }
   RaceOptions options;

@@ -1,5 +1,7 @@
 #include "base/sincos.h"
 
+#include "base/bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -18,17 +20,8 @@
 
 namespace {
 
-uint64_t bits(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
-}
-
-double from_bits(uint64_t b) {
-  double d;
-  std::memcpy(&d, &b, sizeof d);
-  return d;
-}
+uint64_t bits(double d) { return bits_of_double(d); }
+double from_bits(uint64_t b) { return double_of_bits(b); }
 
 struct Reference {
   double x;
