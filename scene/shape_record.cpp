@@ -123,17 +123,17 @@ bool next_primitive(PrimitiveCursor& cursor, RecordPrimitive& primitive) {
   ByteReader in = cursor.in;
   const int8_t type = read_i8(in);
   const uint8_t flags = read_u8(in);
-  const size_t materials = cursor.paint_jobs;
-  const size_t indices = static_cast<size_t>(vertex_index_count(type));
-  if (!need_bytes(in, materials + indices)) {
+  const size_t material_bytes = cursor.paint_jobs;
+  const size_t index_bytes = static_cast<size_t>(vertex_index_count(type));
+  if (!need_bytes(in, material_bytes + index_bytes)) {
     cursor.left = 0;
     return false;
   }
   primitive.type = type;
   primitive.flags = flags;
-  primitive.materials = std::span<const uint8_t>(in.data + in.pos, materials);
-  primitive.indices = std::span<const uint8_t>(in.data + in.pos + materials, indices);
-  in.pos += materials + indices;
+  primitive.materials = std::span<const uint8_t>(in.data + in.pos, material_bytes);
+  primitive.indices = std::span<const uint8_t>(in.data + in.pos + material_bytes, index_bytes);
+  in.pos += material_bytes + index_bytes;
   cursor.in = in;
   --cursor.left;
   return true;

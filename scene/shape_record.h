@@ -110,10 +110,10 @@ bool indices_within(const RecordPrimitive& primitive, int declared_vertices);
 // `unread_fill` to 8P bytes.
 struct ShapeRecordFields {
   uint8_t paint_jobs = 0;
-  std::span<const RecordVertex> vertices;
-  std::span<const RecordPrimitive> primitives;
+  std::span<const RecordVertex> vertices = {};
+  std::span<const RecordPrimitive> primitives = {};
   uint8_t reserved = 0;
-  std::span<const uint8_t> unread;
+  std::span<const uint8_t> unread = {};
   uint8_t unread_fill = 0;
 };
 

@@ -103,4 +103,4 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
 
 // A digest of what a reader made of a file: the geometry and the materials,
 // so that an edit in another tool shows.
-uint64_t geometry_digest(const std::vector<ImportObject>& objects, const std::vector<ImportMaterial>& materials);
+uint64_t geometry_digest(const std::vector<ImportObject>& imported, const std::vector<ImportMaterial>& materials);
