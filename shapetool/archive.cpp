@@ -2,33 +2,31 @@
 
 #include <algorithm>
 
-#include "base/bytes.h"
 #include "scene/shape_loader.h"
 #include "base/text_escape.h"
 
 bool parse_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory& out, std::string& error) {
-  ByteReader in = byte_reader(archive);
-  for (uint8_t& b : out.header) b = read_u8(in);
-  const int16_t count = read_i16(in);
-  if (in.failed) {
+  const ArchiveDirectoryView view = view_archive_directory(archive);
+  if (!view.has_count) {
     error = "too short for an archive header";
     return false;
   }
-  if (count < 1) {
+  std::copy_n(archive.begin(), out.header.size(), out.header.begin());
+  if (view.count < 1) {
     error = "archive holds no entries";
     return false;
   }
-  const int64_t data_start = kArchiveNamesStart + 8 * int64_t{count};
+  const int64_t data_start = archive_data_start(view.count);
   if (static_cast<uint64_t>(data_start) > archive.size()) {
-    error = "archive directory of " + std::to_string(count) + " entries runs past the end of the file";
+    error = "archive directory of " + std::to_string(view.count) + " entries runs past the end of the file";
     return false;
   }
-  out.entries.assign(static_cast<size_t>(count), ArchiveEntryInfo{});
-  for (auto& entry : out.entries)
-    for (uint8_t& b : entry.name) b = read_u8(in);
-  for (auto& entry : out.entries) {
-    entry.offset = read_i32(in);
-    entry.start = data_start + entry.offset;
+  out.entries.assign(static_cast<size_t>(view.count), ArchiveEntryInfo{});
+  for (int i = 1; i <= view.count; ++i) {
+    ArchiveEntryInfo& entry = out.entries[static_cast<size_t>(i - 1)];
+    archive_entry_name(view, i, entry.name);
+    archive_entry_offset(view, i, entry.offset);
+    archive_entry_start(view, i, entry.start);
   }
   // Each entry ends where the next larger offset begins; sorted once, so a
   // directory of 32767 entries costs no more than its sort.
@@ -57,45 +55,11 @@ int find_entry(const ArchiveDirectory& directory, const std::string& name) {
   return -1;
 }
 
-ShapeRecordView parse_shape_record(std::span<const uint8_t> data) {
-  ShapeRecordView record;
-  ByteReader in = byte_reader(data);
-  record.declared_vertices = read_u8(in);
-  record.declared_primitives = read_u8(in);
-  record.paint_jobs = read_u8(in);
-  skip_bytes(in, 1);
-  if (in.failed) return record;
-  for (int k = 0; k < record.declared_vertices; ++k) {
-    RecordVertex v;
-    v.x = read_i16(in);
-    v.z = read_i16(in);
-    v.y = read_i16(in);
-    if (in.failed) return record;
-    record.vertices.push_back(v);
-  }
-  skip_bytes(in, 8 * size_t{record.declared_primitives});
-  for (int k = 0; k < record.declared_primitives && !in.failed; ++k) {
-    RecordPrimitive p;
-    p.type = read_i8(in);
-    p.flags = read_u8(in);
-    if (!need_bytes(in, record.paint_jobs)) break;
-    p.materials.assign(in.data + in.pos, in.data + in.pos + record.paint_jobs);
-    in.pos += record.paint_jobs;
-    const size_t n = static_cast<size_t>(vertex_index_count(p.type));
-    if (!need_bytes(in, n)) break;
-    p.indices.assign(in.data + in.pos, in.data + in.pos + n);
-    in.pos += n;
-    record.primitives.push_back(std::move(p));
-  }
-  if (in.failed) return record;
-  record.complete = true;
-  record.length = in.pos;
-  return record;
-}
-
-bool indices_within(const RecordPrimitive& primitive, int vertex_count) {
-  return std::all_of(primitive.indices.begin(), primitive.indices.end(),
-                     [&](uint8_t i) { return i < vertex_count; });
+std::vector<RecordPrimitive> held_primitives(const ShapeRecordView& record) {
+  std::vector<RecordPrimitive> held;
+  RecordPrimitive p;
+  for (PrimitiveCursor c = first_primitive(record); next_primitive(c, p);) held.push_back(p);
+  return held;
 }
 
 std::span<const uint8_t> entry_bytes(std::span<const uint8_t> archive, const ArchiveEntryInfo& entry) {
@@ -106,23 +70,9 @@ std::span<const uint8_t> entry_bytes(std::span<const uint8_t> archive, const Arc
 }
 
 std::vector<uint8_t> build_archive(const std::array<uint8_t, 4>& header, const std::vector<NewEntry>& entries) {
-  std::vector<uint8_t> out(header.begin(), header.end());
-  auto put16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto put32 = [&](uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<uint8_t>(v >> s));
-  };
-  put16(static_cast<uint16_t>(entries.size()));
-  for (const auto& e : entries) out.insert(out.end(), e.name.begin(), e.name.end());
-  uint32_t offset = 0;
-  for (const auto& e : entries) {
-    put32(offset);
-    offset += static_cast<uint32_t>(e.data.size());
-  }
-  for (const auto& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
-  return out;
+  std::vector<ArchiveEntryData> data;
+  for (const NewEntry& e : entries) data.push_back(ArchiveEntryData{e.name, e.data});
+  return archive_bytes(header, data);
 }
 
 std::string printable_name(const EntryName& name) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using EntryName = std::array<uint8_t, 4>;
+#include "scene/shape_record.h"
 
 struct ArchiveEntryInfo {
   EntryName name;
@@ -33,35 +33,8 @@ bool parse_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory&
 // Returns the index into entries, -1 when there is no such entry.
 int find_entry(const ArchiveDirectory& directory, const std::string& name);
 
-struct RecordVertex {
-  int16_t x;  // right
-  int16_t y;  // forward
-  int16_t z;  // up
-};
-
-struct RecordPrimitive {
-  int8_t type;
-  uint8_t flags;  // bit 0 two-sided; the byte shifted right by one is the layer
-  std::vector<uint8_t> materials;  // one per paint job
-  std::vector<uint8_t> indices;  // vertex indices from 0
-};
-
-struct ShapeRecordView {
-  uint8_t paint_jobs = 0;  // J
-  uint8_t declared_vertices = 0;  // V
-  uint8_t declared_primitives = 0;  // P
-  std::vector<RecordVertex> vertices;  // as many as arrived
-  std::vector<RecordPrimitive> primitives;  // the complete ones, in file order
-  size_t length = 0;  // bytes the record spans when complete
-  bool complete = false;  // the whole record lies inside the bytes
-};
-
-// Parses the record at the start of `data` (the entry's data to the end of
-// the file); never reads outside it.
-ShapeRecordView parse_shape_record(std::span<const uint8_t> data);
-
-// True when every vertex index of the primitive lies below V.
-bool indices_within(const RecordPrimitive& primitive, int vertex_count);
+// The primitive records a view holds, in file order, for random access.
+std::vector<RecordPrimitive> held_primitives(const ShapeRecordView& record);
 
 // The entry's bytes from its start to `end`, clamped to the file.
 std::span<const uint8_t> entry_bytes(std::span<const uint8_t> archive, const ArchiveEntryInfo& entry);

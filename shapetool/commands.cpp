@@ -104,7 +104,7 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
     return false;
   }
   const std::span<const uint8_t> from_start = std::span<const uint8_t>(archive).subspan(static_cast<size_t>(info.start));
-  const ShapeRecordView record = parse_shape_record(from_start);
+  const ShapeRecordView record = view_shape_record(from_start);
   if (!record.complete) {
     error = "entry " + printable_name(info.name) + ": the shape record is cut short";
     return false;
@@ -185,7 +185,7 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
       ImportObject object = o.object;
       std::vector<KeptPrimitive> kept;
       if (o.extras) {
-        kept = take_back_solids(object, parse_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale);
+        kept = take_back_solids(object, view_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale);
         entry.name = o.extras->name;
       }
       if (!build_record(object, scene.materials, scale, entry.data, error, kept)) {

@@ -32,18 +32,20 @@ EntrySummary summarise(std::span<const uint8_t> archive, const ArchiveEntryInfo&
     s.problems.push_back("data starts outside the file");
     return s;
   }
-  s.record = parse_shape_record(archive.subspan(static_cast<size_t>(entry.start)));
+  s.record = view_shape_record(archive.subspan(static_cast<size_t>(entry.start)));
   const ShapeRecordView& r = s.record;
   if (!r.complete) {
-    s.problems.push_back("cut short: the file ends after " + std::to_string(r.vertices.size()) + " of " +
-                         std::to_string(r.declared_vertices) + " vertices and " + std::to_string(r.primitives.size()) +
+    s.problems.push_back("cut short: the file ends after " + std::to_string(r.vertices_held) + " of " +
+                         std::to_string(r.declared_vertices) + " vertices and " + std::to_string(r.primitives_held) +
                          " of " + std::to_string(r.declared_primitives) + " primitives");
   }
   s.paint_jobs.resize(r.paint_jobs);
   size_t beyond = 0;
   int first_beyond = 0;
-  for (size_t k = 0; k < r.primitives.size(); ++k) {
-    const RecordPrimitive& p = r.primitives[k];
+  RecordPrimitive p;
+  int number = 0;
+  for (PrimitiveCursor c = first_primitive(r); next_primitive(c, p);) {
+    ++number;
     int kind = kOthers;
     if (p.type == kPoint) kind = kPoints;
     else if (p.type == kLine) kind = kLines;
@@ -54,7 +56,7 @@ EntrySummary summarise(std::span<const uint8_t> archive, const ArchiveEntryInfo&
     ++s.counts[kind];
     for (size_t j = 0; j < p.materials.size(); ++j) s.paint_jobs[j].insert(p.materials[j]);
     if (!indices_within(p, r.declared_vertices)) {
-      if (beyond++ == 0) first_beyond = static_cast<int>(k + 1);
+      if (beyond++ == 0) first_beyond = number;
     }
   }
   if (beyond > 0)
@@ -62,7 +64,8 @@ EntrySummary summarise(std::span<const uint8_t> archive, const ArchiveEntryInfo&
                          " a vertex index beyond V (first: primitive " + std::to_string(first_beyond) + ")");
   if (r.complete && entry.start + static_cast<int64_t>(r.length) > entry.end)
     s.problems.push_back("record runs past the start of the next entry's data");
-  for (const RecordVertex& v : r.vertices) {
+  for (int i = 0; i < r.vertices_held; ++i) {
+    const RecordVertex v = record_vertex(r, i);
     const int16_t c[3] = {v.x, v.y, v.z};
     for (int k = 0; k < 3; ++k) {
       if (!s.has_box || c[k] < s.low[k]) s.low[k] = c[k];

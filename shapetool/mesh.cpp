@@ -144,6 +144,11 @@ struct MeshBuilder {
 
 Point3 file_point(const RecordVertex& v) { return {double(v.x), double(v.y), double(v.z)}; }
 
+// Corner c of a primitive whose indices all lie inside the record.
+Point3 corner(const ShapeRecordView& record, const RecordPrimitive& p, size_t c) {
+  return file_point(record_vertex(record, p.indices[c]));
+}
+
 // The material byte at a position material_position gave, 0 for none.
 uint8_t selected_material(const RecordPrimitive& p, int position) {
   return position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
@@ -164,19 +169,19 @@ Point3 from_interchange(const Point3& p, double scale) {
 ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
   MeshBuilder b;
   const int position = material_position(paint_job, record.paint_jobs);
-  const int v = static_cast<int>(record.vertices.size());
-  for (size_t k = 0; k < record.primitives.size(); ++k) {
-    const RecordPrimitive& p = record.primitives[k];
+  const std::vector<RecordPrimitive> held = held_primitives(record);
+  for (size_t k = 0; k < held.size(); ++k) {
+    const RecordPrimitive& p = held[k];
     const bool drawn = p.type == kPoint || p.type == kLine || p.type == kTriangle || p.type == kSphere ||
                        p.type == kWheel || is_polygon(p.type);
-    if (!drawn || !indices_within(p, v)) {
+    if (!drawn || !indices_within(p, record.vertices_held)) {
       ++b.mesh.left_out;
       continue;
     }
     const int front = selected_material(p, position);
     // The loader gives a two-sided primitive its front material for the back.
     const bool two_sided = (p.flags & 1) != 0 && back_is_drawn(front);
-    auto at = [&](size_t corner) { return file_point(record.vertices[p.indices[corner]]); };
+    auto at = [&](size_t c) { return corner(record, p, c); };
     switch (p.type) {
       case kPoint:
         b.part(PartMode::points, b.material(front, false)).positions.push_back(at(0));
@@ -242,6 +247,7 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
   }
   std::vector<bool> taken(object.faces.size());
   const int position = material_position(paint_job, record.paint_jobs);
+  const std::vector<RecordPrimitive> held = held_primitives(record);
   for (const SolidTriangles& solid : mesh.solids) {
     std::vector<size_t> found;
     for (size_t t = 0; t + 2 < solid.positions.size(); t += 3) {
@@ -259,9 +265,9 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
       for (size_t f : found) taken[f] = false;  // edited: it stays as triangles
       continue;
     }
-    const RecordPrimitive& p = record.primitives[solid.primitive];
+    const RecordPrimitive& p = held[solid.primitive];
     KeptPrimitive k{p.type, p.flags, selected_material(p, position), {}};
-    for (uint8_t i : p.indices) k.vertices.push_back(record.vertices[i]);
+    for (uint8_t i : p.indices) k.vertices.push_back(record_vertex(record, i));
     kept.push_back(std::move(k));
   }
   std::vector<ImportFace> rest;
@@ -294,124 +300,167 @@ int table_material_for(const ImportMaterial& m) {
   return best;
 }
 
+namespace {
+
+// A primitive of the record being built, with its one material.
+struct DraftPrimitive {
+  int8_t type;
+  uint8_t flags;
+  uint8_t material;
+  std::vector<uint8_t> indices;
+};
+
+// What build_record gathers before anything is written.
+struct RecordDraft {
+  const ImportObject& object;
+  double scale;
+  std::string who;  // begins each error: object "<name>":
+  std::vector<int> welded;  // by object vertex: its record vertex, -1 until rounded
+  std::vector<RecordVertex> vertices = {};
+  std::unordered_map<uint64_t, int> seen = {};  // a vertex's bits: its index in vertices
+  std::vector<DraftPrimitive> primitives = {};
+  // Two-sided faces by material and sorted corners: OBJ needs a second
+  // face for the back of one, which the record already draws.
+  std::set<std::pair<uint8_t, std::vector<int>>> two_sided_seen = {};
+  std::string error = {};
+};
+
+// Vertices are welded once rounded to file units. -1 (with the error) once
+// there are more than a record holds.
+int weld(RecordDraft& d, const RecordVertex& v) {
+  const uint64_t key = (uint64_t(uint16_t(v.x)) << 32) | (uint64_t(uint16_t(v.y)) << 16) | uint16_t(v.z);
+  auto [it, added] = d.seen.try_emplace(key, static_cast<int>(d.vertices.size()));
+  if (added) d.vertices.push_back(v);
+  if (it->second > kRecordLimit - 1) {
+    d.error = d.who + "more than 255 vertices, the most a shape record holds (split the object)";
+    return -1;
+  }
+  return it->second;
+}
+
+// The object's vertex i rounded to file units; false (with the error) when
+// a coordinate does not fit 16 bits.
+bool rounded_vertex(RecordDraft& d, uint32_t i, RecordVertex& v) {
+  const Point3 f = from_interchange(d.object.vertices[i], d.scale);
+  int16_t* fields[3] = {&v.x, &v.y, &v.z};
+  for (size_t k = 0; k < 3; ++k) {
+    const double r = std::round(f[k]);
+    if (!(r >= -32768 && r <= 32767)) {
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%.0f", r);
+      d.error = d.who + "a coordinate is " + (std::isfinite(r) ? shown : "not a finite number of") +
+                " file units, outside -32768..32767 (try a smaller --scale)";
+      return false;
+    }
+    *fields[k] = static_cast<int16_t>(r);
+  }
+  return true;
+}
+
+// The record vertices of a face's corners; false with the error.
+bool face_corners(RecordDraft& d, const ImportFace& face, std::vector<int>& corners) {
+  for (uint32_t i : face.corners) {
+    if (i >= d.object.vertices.size()) {
+      d.error = d.who + "a face names vertex " + std::to_string(i) + " of " + std::to_string(d.object.vertices.size());
+      return false;
+    }
+    if (d.welded[i] < 0) {
+      RecordVertex v{};
+      if (!rounded_vertex(d, i, v)) return false;
+      d.welded[i] = weld(d, v);
+      if (d.welded[i] < 0) return false;
+    }
+    corners.push_back(d.welded[i]);
+  }
+  return true;
+}
+
+uint8_t index_byte(int i) { return static_cast<uint8_t>(i); }
+
+// A polygon as records of at most ten corners, fanned around its first.
+void add_polygon(RecordDraft& d, std::vector<int> c, uint8_t flags, uint8_t material) {
+  if (flags & 1) {
+    std::vector<int> sorted = c;
+    std::sort(sorted.begin(), sorted.end());
+    if (!d.two_sided_seen.emplace(material, std::move(sorted)).second) return;
+  }
+  // The engine shows the clockwise side: reverse, keeping the first corner.
+  std::reverse(c.begin() + 1, c.end());
+  constexpr size_t kMostCorners = 10;
+  for (size_t start = 1; start + 1 < c.size();) {
+    const size_t end = std::min(start + kMostCorners - 2, c.size() - 1);
+    DraftPrimitive p{static_cast<int8_t>(end - start + 2), flags, material, {index_byte(c[0])}};
+    for (size_t i = start; i <= end; ++i) p.indices.push_back(index_byte(c[i]));
+    d.primitives.push_back(std::move(p));
+    start = end;
+  }
+}
+
+void add_face(RecordDraft& d, const ImportFace& face, const std::vector<int>& c, uint8_t flags, uint8_t material) {
+  if (face.corners_kind == 1) {
+    for (int i : c) d.primitives.push_back({kPoint, 0, material, {index_byte(i)}});
+  } else if (face.corners_kind == 2) {
+    for (size_t i = 1; i < c.size(); ++i)
+      d.primitives.push_back({kLine, 0, material, {index_byte(c[i - 1]), index_byte(c[i])}});
+  } else if (c.size() >= 3) {
+    add_polygon(d, c, flags, material);
+  }
+}
+
+bool add_faces(RecordDraft& d, const std::vector<ImportMaterial>& mats) {
+  std::vector<uint8_t> table_index(mats.size());
+  for (size_t k = 0; k < mats.size(); ++k) table_index[k] = static_cast<uint8_t>(table_material_for(mats[k]));
+  for (const ImportFace& face : d.object.faces) {
+    std::vector<int> c;
+    if (!face_corners(d, face, c)) return false;
+    const bool has_material = face.material >= 0 && static_cast<size_t>(face.material) < mats.size();
+    const size_t m = has_material ? static_cast<size_t>(face.material) : 0;
+    const uint8_t material = has_material ? table_index[m] : 0;
+    const uint8_t flags = has_material && mats[m].double_sided ? 1 : 0;
+    add_face(d, face, c, flags, material);
+  }
+  return true;
+}
+
+bool add_kept(RecordDraft& d, const std::vector<KeptPrimitive>& kept) {
+  for (const KeptPrimitive& k : kept) {
+    DraftPrimitive p{k.type, k.flags, k.material, {}};
+    for (const RecordVertex& v : k.vertices) {
+      const int w = weld(d, v);
+      if (w < 0) return false;
+      p.indices.push_back(index_byte(w));
+    }
+    d.primitives.push_back(std::move(p));
+  }
+  return true;
+}
+
+// One paint job; the reserved byte and the unread block are zero.
+void write_draft(const RecordDraft& d, std::vector<uint8_t>& record) {
+  std::vector<RecordPrimitive> fields;
+  for (const DraftPrimitive& p : d.primitives) fields.push_back({p.type, p.flags, {&p.material, 1}, p.indices});
+  record.clear();
+  append_shape_record(record, ShapeRecordFields{.paint_jobs = 1, .vertices = d.vertices, .primitives = fields});
+}
+
+}  // namespace
+
 bool build_record(const ImportObject& object, const std::vector<ImportMaterial>& mats, double scale,
                   std::vector<uint8_t>& record, std::string& error, const std::vector<KeptPrimitive>& kept) {
-  const std::string who = "object \"" + object.name + "\": ";
-  // Vertices are welded once rounded to file units.
-  std::vector<int> welded(object.vertices.size(), -1);
-  std::vector<std::array<int16_t, 3>> vertices;
-  std::unordered_map<uint64_t, int> seen;
-  auto weld = [&](const std::array<int16_t, 3>& v) {
-    const uint64_t key = (uint64_t(uint16_t(v[0])) << 32) | (uint64_t(uint16_t(v[1])) << 16) | uint16_t(v[2]);
-    auto [it, added] = seen.try_emplace(key, static_cast<int>(vertices.size()));
-    if (added) vertices.push_back(v);
-    return it->second;
-  };
-  auto vertex_of = [&](uint32_t i) -> int {
-    if (welded[i] >= 0) return welded[i];
-    const Point3 f = from_interchange(object.vertices[i], scale);
-    std::array<int16_t, 3> v{};
-    for (int k = 0; k < 3; ++k) {
-      const double r = std::round(f[static_cast<size_t>(k)]);
-      if (!(r >= -32768 && r <= 32767)) {
-        char shown[32];
-        std::snprintf(shown, sizeof shown, "%.0f", r);
-        error = who + "a coordinate is " + (std::isfinite(r) ? shown : "not a finite number of") +
-                " file units, outside -32768..32767 (try a smaller --scale)";
-        return -1;
-      }
-      v[static_cast<size_t>(k)] = static_cast<int16_t>(r);
-    }
-    return welded[i] = weld(v);
-  };
-
-  struct Out {
-    int8_t type;
-    uint8_t flags;
-    uint8_t material;
-    std::vector<uint8_t> indices;
-  };
-  std::vector<Out> prims;
-  std::vector<int> table_index(mats.size());
-  for (size_t k = 0; k < mats.size(); ++k) table_index[k] = table_material_for(mats[k]);
-  std::set<std::pair<uint8_t, std::vector<int>>> two_sided_seen;
-  for (const ImportFace& face : object.faces) {
-    std::vector<int> c;
-    for (uint32_t i : face.corners) {
-      if (i >= object.vertices.size()) {
-        error = who + "a face names vertex " + std::to_string(i) + " of " + std::to_string(object.vertices.size());
-        return false;
-      }
-      const int w = vertex_of(i);
-      if (w < 0) return false;
-      if (w > kRecordLimit - 1) {
-        error = who + "more than 255 vertices, the most a shape record holds (split the object)";
-        return false;
-      }
-      c.push_back(w);
-    }
-    const bool has_material = face.material >= 0 && static_cast<size_t>(face.material) < mats.size();
-    const uint8_t material = has_material ? static_cast<uint8_t>(table_index[static_cast<size_t>(face.material)]) : 0;
-    const uint8_t flags = has_material && mats[static_cast<size_t>(face.material)].double_sided ? 1 : 0;
-    auto u8 = [](int i) { return static_cast<uint8_t>(i); };
-    if (face.corners_kind == 1) {
-      for (int i : c) prims.push_back({kPoint, 0, material, {u8(i)}});
-    } else if (face.corners_kind == 2) {
-      for (size_t i = 1; i < c.size(); ++i) prims.push_back({kLine, 0, material, {u8(c[i - 1]), u8(c[i])}});
-    } else if (c.size() >= 3) {
-      // A two-sided face is drawn from both sides already; the second face
-      // OBJ needs for its back is the same one.
-      if (flags & 1) {
-        std::vector<int> corners = c;
-        std::sort(corners.begin(), corners.end());
-        if (!two_sided_seen.emplace(material, std::move(corners)).second) continue;
-      }
-      // The engine shows the clockwise side: reverse, keeping the first corner.
-      std::reverse(c.begin() + 1, c.end());
-      constexpr size_t kMostCorners = 10;
-      for (size_t start = 1; start + 1 < c.size();) {
-        const size_t end = std::min(start + kMostCorners - 2, c.size() - 1);
-        Out p{static_cast<int8_t>(end - start + 2), flags, material, {u8(c[0])}};
-        for (size_t i = start; i <= end; ++i) p.indices.push_back(u8(c[i]));
-        prims.push_back(std::move(p));
-        start = end;
-      }
-    }
+  RecordDraft d{.object = object,
+                .scale = scale,
+                .who = "object \"" + object.name + "\": ",
+                .welded = std::vector<int>(object.vertices.size(), -1)};
+  if (!add_faces(d, mats) || !add_kept(d, kept)) {
+    error = d.error;
+    return false;
   }
-  for (const KeptPrimitive& k : kept) {
-    Out p{k.type, k.flags, k.material, {}};
-    for (const RecordVertex& v : k.vertices) {
-      const int w = weld({v.x, v.y, v.z});
-      if (w > kRecordLimit - 1) {
-        error = who + "more than 255 vertices, the most a shape record holds (split the object)";
-        return false;
-      }
-      p.indices.push_back(static_cast<uint8_t>(w));
-    }
-    prims.push_back(std::move(p));
-  }
-  if (prims.size() > kRecordLimit) {
-    error = who + std::to_string(prims.size()) +
+  if (d.primitives.size() > kRecordLimit) {
+    error = d.who + std::to_string(d.primitives.size()) +
             " primitives, more than the 255 a shape record holds (split the object)";
     return false;
   }
-  record.clear();
-  record.push_back(static_cast<uint8_t>(vertices.size()));
-  record.push_back(static_cast<uint8_t>(prims.size()));
-  record.push_back(1);
-  record.push_back(0);
-  for (const auto& v : vertices)
-    for (int16_t value : {v[0], v[2], v[1]}) {
-      record.push_back(static_cast<uint8_t>(value));
-      record.push_back(static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8));
-    }
-  record.insert(record.end(), 8 * prims.size(), 0);
-  for (const Out& p : prims) {
-    record.push_back(static_cast<uint8_t>(p.type));
-    record.push_back(p.flags);
-    record.push_back(p.material);
-    record.insert(record.end(), p.indices.begin(), p.indices.end());
-  }
+  write_draft(d, record);
   return true;
 }
 

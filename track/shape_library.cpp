@@ -1,42 +1,41 @@
 #include "track/shape_library.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/input_file.h"
-#include "base/bytes.h"
 #include "base/capacity_text.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 
 namespace {
 
-// Which capacity a record of this size would pass.
-const char* limit_reached(const ShapeRecordSize& size) {
+// Which capacity a record would pass.
+const char* limit_reached(const ShapeRecordView& record) {
   if (shape_count >= kMaxShapes) return capacity_text<kMaxShapes, "shapes">();
-  if (vertex_count + int64_t{size.vertices} > kMaxShapeVertices) return capacity_text<kMaxShapeVertices, "vertices">();
+  if (vertex_count + int64_t{record.declared_vertices} > kMaxShapeVertices)
+    return capacity_text<kMaxShapeVertices, "vertices">();
   return capacity_text<kMaxPrimitives, "primitives">();
 }
 
 bool recolours(int16_t material) { return material >= 19 && material <= 21; }
 
-// Loads the entries whose data `entry_at` finds: it gives a reader at an
-// entry's start, or false when the start lies outside the archive.
-template <typename EntryAt>
-LibraryLoad load_entries(std::span<const uint8_t> directory, int8_t paint_job, EntryAt entry_at) {
+// Loads the entries whose records `record_at` finds: it gives the record
+// whose data begins at a file offset, one that holds nothing when the
+// offset lies outside the archive.
+template <typename RecordAt>
+LibraryLoad load_entries(std::span<const uint8_t> bytes, int8_t paint_job, RecordAt record_at) {
   LibraryLoad load{true, 0, 0, nullptr};
-  ByteReader in = byte_reader(directory);
-  seek_to(in, 4);
-  const int16_t count = read_i16(in);
-  if (in.failed || count <= 0) return load;
-  const int loaded = count < kMaxLibraryEntries ? count : kMaxLibraryEntries;
+  const ArchiveDirectoryView directory = view_archive_directory(bytes);
+  if (!directory.has_count || directory.count <= 0) return load;
+  const int loaded = std::min<int>(directory.count, kMaxLibraryEntries);
   for (int i = 1; i <= loaded; ++i) {
     int64_t start = 0;
-    ByteReader entry{};
-    const bool inside = archive_entry_start(in, count, i, start) && entry_at(start, entry);
-    LoadStatus status = LoadStatus::truncated;
-    if (inside) status = read_shape_record(entry, static_cast<uint8_t>(paint_job));
+    ShapeRecordView record;
+    if (archive_entry_start(directory, i, start)) record = record_at(start);
+    const LoadStatus status = load_shape_record(record, static_cast<uint8_t>(paint_job));
     if (status == LoadStatus::store_full) {
-      load.limit = limit_reached(measure_shape_record(entry));
+      load.limit = limit_reached(record);
       return load;
     }
     if (status != LoadStatus::ok) {
@@ -48,17 +47,14 @@ LibraryLoad load_entries(std::span<const uint8_t> directory, int8_t paint_job, E
     }
     ++load.entries;
   }
-  if (count > kMaxLibraryEntries) load.limit = capacity_text<kMaxLibraryEntries, "entries">();
+  if (directory.count > kMaxLibraryEntries) load.limit = capacity_text<kMaxLibraryEntries, "entries">();
   return load;
 }
 
 }  // namespace
 
 LibraryLoad load_shape_library_from_bytes(std::span<const uint8_t> archive, int8_t paint_job) {
-  return load_entries(archive, paint_job, [archive](int64_t start, ByteReader& entry) {
-    entry = byte_reader(archive);
-    return seek_to(entry, start);
-  });
+  return load_entries(archive, paint_job, [archive](int64_t start) { return view_shape_record_at(archive, start); });
 }
 
 LibraryLoad load_shape_library(const std::string& file_name, int8_t paint_job) {
@@ -66,13 +62,10 @@ LibraryLoad load_shape_library(const std::string& file_name, int8_t paint_job) {
   if (!open_input(file_name, file)) return LibraryLoad{false, 0, 0, nullptr};
   std::vector<uint8_t> directory;
   read_archive_directory(file, directory);
-  std::vector<uint8_t> record;
-  const LibraryLoad load = load_entries(directory, paint_job, [&](int64_t start, ByteReader& entry) {
-    if (!read_archive_entry(file, start, record)) return false;
-    entry = byte_reader(record);
-    return true;
+  std::vector<uint8_t> bytes;
+  return load_entries(directory, paint_job, [&](int64_t start) {
+    return read_archive_entry(file, start, bytes) ? view_shape_record(bytes) : ShapeRecordView{};
   });
-  return load;
 }
 
 bool clone_shape_sheared(int16_t source) {

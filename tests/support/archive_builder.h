@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-inline constexpr uint8_t kUnreadFill = 0xEE;
+#include "scene/shape_record.h"
 
-// File integers: 512 make one unit.
-struct ArchiveVertex {
-  int16_t x;  // right
-  int16_t y;  // forward
-  int16_t z;  // up
-};
+inline constexpr uint8_t kUnreadFill = 0xEE;
 
 struct ArchivePrimitive {
   int8_t type;
@@ -27,7 +22,7 @@ struct ArchivePrimitive {
 
 struct ArchiveShape {
   uint8_t paint_jobs;  // J
-  std::vector<ArchiveVertex> vertices;
+  std::vector<RecordVertex> vertices;  // file units: 512 make one unit
   std::vector<ArchivePrimitive> primitives;
 };
 
@@ -36,8 +31,7 @@ struct ArchiveEntry {
   std::vector<uint8_t> data;  // the entry's data, usually shape_record_bytes()
 };
 
-// One shape record: counts, vertices (x, z, y), the unread block and the
-// primitive records.
+// The shape's record as scene/shape_record.h writes it.
 std::vector<uint8_t> shape_record_bytes(const ArchiveShape& shape);
 
 // A whole archive; the entries' data follow the directory in entry order.
@@ -47,9 +41,9 @@ std::vector<uint8_t> archive_bytes(const std::vector<ArchiveEntry>& entries);
 std::vector<uint8_t> archive_of_shapes(const std::vector<std::string>& names,
                                        const std::vector<ArchiveShape>& shapes);
 
-// Offsets inside an archive of `count` entries, for patching.
-size_t archive_offset_position(int count, int entry);  // entry from 1
-size_t archive_data_start(int count);
+// Where entry's offset (from 1) lies in an archive of `count` entries, for
+// patching; the data start is archive_data_start(count).
+size_t archive_offset_position(int count, int entry);
 
 // Little-endian stores over existing bytes (the position must lie inside).
 void put_le16(std::vector<uint8_t>& bytes, size_t position, int16_t value);

@@ -1,0 +1,177 @@
+#include "scene/shape_record.h"
+
+#include <algorithm>
+
+#include "scene/scene_store.h"
+
+ArchiveDirectoryView view_archive_directory(std::span<const uint8_t> archive) {
+  ArchiveDirectoryView directory;
+  directory.bytes = archive;
+  ByteReader in = byte_reader(archive);
+  seek_to(in, 4);
+  directory.count = read_i16(in);
+  directory.has_count = !in.failed;
+  return directory;
+}
+
+namespace {
+
+// A reader at a field of the directory, failed when the field does not fit.
+ByteReader directory_field(const ArchiveDirectoryView& directory, int64_t offset, size_t size) {
+  ByteReader in = byte_reader(directory.bytes);
+  if (seek_to(in, offset)) need_bytes(in, size);
+  return in;
+}
+
+}  // namespace
+
+bool archive_entry_name(const ArchiveDirectoryView& directory, int i, EntryName& name) {
+  ByteReader in = directory_field(directory, kArchiveNamesStart + 4 * int64_t{i - 1}, name.size());
+  if (i < 1 || in.failed) return false;
+  std::copy_n(in.data + in.pos, name.size(), name.begin());
+  return true;
+}
+
+bool archive_entry_offset(const ArchiveDirectoryView& directory, int i, int32_t& offset) {
+  const int64_t offsets = kArchiveNamesStart + 4 * int64_t{directory.count};
+  ByteReader in = directory_field(directory, offsets + 4 * int64_t{i - 1}, 4);
+  if (i < 1 || in.failed) return false;
+  offset = read_i32(in);
+  return true;
+}
+
+bool archive_entry_start(const ArchiveDirectoryView& directory, int i, int64_t& start) {
+  int32_t offset = 0;
+  if (!archive_entry_offset(directory, i, offset)) return false;
+  start = archive_data_start(directory.count) + offset;
+  return true;
+}
+
+bool is_polygon(int8_t type) { return type >= 4 && type <= 10; }
+
+int vertex_index_count(int8_t type) {
+  switch (type) {
+    case kPoint: return 1;
+    case kLine: return 2;
+    case kTriangle: return 3;
+    case kSphere: return 2;
+    case kWheel: return 6;
+    default: return is_polygon(type) ? type : 0;
+  }
+}
+
+namespace {
+
+constexpr size_t kHeadBytes = 4;
+constexpr size_t kVertexBytes = 6;
+constexpr size_t kUnreadBytesPerPrimitive = 8;
+
+// A reader at the first primitive record, failed when the bytes end before it.
+ByteReader primitives_reader(const ShapeRecordView& record) {
+  ByteReader in = byte_reader(record.bytes);
+  skip_bytes(in, kHeadBytes);
+  skip_bytes(in, kVertexBytes * record.declared_vertices);
+  skip_bytes(in, kUnreadBytesPerPrimitive * record.declared_primitives);
+  return in;
+}
+
+}  // namespace
+
+ShapeRecordView view_shape_record(std::span<const uint8_t> bytes) {
+  ShapeRecordView record;
+  record.bytes = bytes;
+  ByteReader in = byte_reader(bytes);
+  record.declared_vertices = read_u8(in);
+  record.declared_primitives = read_u8(in);
+  record.paint_jobs = read_u8(in);
+  record.reserved = read_u8(in);
+  if (in.failed) return record;
+  record.vertices_held = static_cast<int>(std::min<size_t>(record.declared_vertices, bytes_left(in) / kVertexBytes));
+  PrimitiveCursor cursor{primitives_reader(record), record.declared_primitives, record.paint_jobs};
+  RecordPrimitive primitive;
+  while (next_primitive(cursor, primitive)) ++record.primitives_held;
+  if (cursor.in.failed || record.primitives_held < record.declared_primitives) return record;
+  record.complete = true;
+  record.length = cursor.in.pos;
+  return record;
+}
+
+ShapeRecordView view_shape_record_at(std::span<const uint8_t> bytes, int64_t start) {
+  if (start < 0 || static_cast<uint64_t>(start) > bytes.size()) return ShapeRecordView{};
+  return view_shape_record(bytes.subspan(static_cast<size_t>(start)));
+}
+
+RecordVertex record_vertex(const ShapeRecordView& record, int k) {
+  const uint8_t* p = record.bytes.data() + kHeadBytes + kVertexBytes * static_cast<size_t>(k);
+  return RecordVertex{static_cast<int16_t>(get_u16(p)), static_cast<int16_t>(get_u16(p + 4)),
+                      static_cast<int16_t>(get_u16(p + 2))};
+}
+
+std::span<const uint8_t> record_unread_block(const ShapeRecordView& record) {
+  const size_t start = kHeadBytes + kVertexBytes * record.declared_vertices;
+  if (record.bytes.size() < kHeadBytes || start > record.bytes.size()) return {};
+  const size_t size = std::min(kUnreadBytesPerPrimitive * record.declared_primitives, record.bytes.size() - start);
+  return record.bytes.subspan(start, size);
+}
+
+PrimitiveCursor first_primitive(const ShapeRecordView& record) {
+  return PrimitiveCursor{primitives_reader(record), record.primitives_held, record.paint_jobs};
+}
+
+bool next_primitive(PrimitiveCursor& cursor, RecordPrimitive& primitive) {
+  if (cursor.left <= 0) return false;
+  ByteReader in = cursor.in;
+  const int8_t type = read_i8(in);
+  const uint8_t flags = read_u8(in);
+  const size_t material_bytes = cursor.paint_jobs;
+  const size_t index_bytes = static_cast<size_t>(vertex_index_count(type));
+  if (!need_bytes(in, material_bytes + index_bytes)) {
+    cursor.left = 0;
+    return false;
+  }
+  primitive.type = type;
+  primitive.flags = flags;
+  primitive.materials = std::span<const uint8_t>(in.data + in.pos, material_bytes);
+  primitive.indices = std::span<const uint8_t>(in.data + in.pos + material_bytes, index_bytes);
+  in.pos += material_bytes + index_bytes;
+  cursor.in = in;
+  --cursor.left;
+  return true;
+}
+
+bool indices_within(const RecordPrimitive& primitive, int declared_vertices) {
+  return std::all_of(primitive.indices.begin(), primitive.indices.end(),
+                     [&](uint8_t i) { return i < declared_vertices; });
+}
+
+void append_shape_record(std::vector<uint8_t>& out, const ShapeRecordFields& record) {
+  append_u8(out, static_cast<uint8_t>(record.vertices.size()));
+  append_u8(out, static_cast<uint8_t>(record.primitives.size()));
+  append_u8(out, record.paint_jobs);
+  append_u8(out, record.reserved);
+  for (const RecordVertex& v : record.vertices)
+    for (const int16_t value : {v.x, v.z, v.y}) append_u16(out, static_cast<uint16_t>(value));
+  const size_t block = kUnreadBytesPerPrimitive * record.primitives.size();
+  const size_t given = std::min(block, record.unread.size());
+  out.insert(out.end(), record.unread.begin(), record.unread.begin() + static_cast<std::ptrdiff_t>(given));
+  out.insert(out.end(), block - given, record.unread_fill);
+  for (const RecordPrimitive& p : record.primitives) {
+    append_u8(out, static_cast<uint8_t>(p.type));
+    append_u8(out, p.flags);
+    out.insert(out.end(), p.materials.begin(), p.materials.end());
+    out.insert(out.end(), p.indices.begin(), p.indices.end());
+  }
+}
+
+std::vector<uint8_t> archive_bytes(const std::array<uint8_t, 4>& header, std::span<const ArchiveEntryData> entries) {
+  std::vector<uint8_t> out(header.begin(), header.end());
+  append_u16(out, static_cast<uint16_t>(entries.size()));
+  for (const ArchiveEntryData& e : entries) out.insert(out.end(), e.name.begin(), e.name.end());
+  uint32_t offset = 0;
+  for (const ArchiveEntryData& e : entries) {
+    append_u32(out, offset);
+    offset += static_cast<uint32_t>(e.data.size());
+  }
+  for (const ArchiveEntryData& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
+  return out;
+}
