@@ -163,6 +163,12 @@ void append_shape_record(std::vector<uint8_t>& out, const ShapeRecordFields& rec
   }
 }
 
+EntryName entry_name_from(std::string_view text) {
+  EntryName name{};
+  for (size_t k = 0; k < name.size() && k < text.size(); ++k) name[k] = static_cast<uint8_t>(text[k]);
+  return name;
+}
+
 std::vector<uint8_t> archive_bytes(const std::array<uint8_t, 4>& header, std::span<const ArchiveEntryData> entries) {
   std::vector<uint8_t> out(header.begin(), header.end());
   append_u16(out, static_cast<uint16_t>(entries.size()));

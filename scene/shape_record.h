@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
@@ -118,6 +119,9 @@ struct ShapeRecordFields {
 };
 
 void append_shape_record(std::vector<uint8_t>& out, const ShapeRecordFields& record);
+
+// The first four bytes of the text, padded with NUL.
+EntryName entry_name_from(std::string_view text);
 
 struct ArchiveEntryData {
   EntryName name;
