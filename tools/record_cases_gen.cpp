@@ -112,25 +112,14 @@ std::string list(const std::vector<T>& values) {
 
 std::string list(const std::array<uint8_t, 4>& values) { return list(std::vector<uint8_t>(values.begin(), values.end())); }
 
-// Bytes as the code points of the same number, so that a latin-1 encoder
-// gives them back.
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+// A case's name is plain words; an entry name is given as its bytes.
+std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+
+std::string byte_list(const std::string& text) { return list(std::vector<uint8_t>(text.begin(), text.end())); }
 
 std::string record_json(const RecordCase& c) {
   const ArchiveShape& shape = c.shape;
-  std::string out = "{\"name\": " + json_string(c.name) + ", \"paint_jobs\": " + std::to_string(shape.paint_jobs) +
+  std::string out = "{\"name\": " + quoted(c.name) + ", \"paint_jobs\": " + std::to_string(shape.paint_jobs) +
                     ", \"reserved\": " + std::to_string(shape.reserved) + ", \"unread\": " + list(shape.unread) +
                     ", \"unread_fill\": " + std::to_string(shape.unread_fill) + ",\n   \"vertices\": [";
   for (size_t i = 0; i < shape.vertices.size(); ++i) {
@@ -148,13 +137,13 @@ std::string record_json(const RecordCase& c) {
 
 std::string archive_json(const ArchiveCase& c) {
   std::vector<ArchiveEntry> entries;
-  std::string out = "{\"name\": " + json_string(c.name) + ", \"header\": " + list(c.header) + ", \"entries\": [";
+  std::string out = "{\"name\": " + quoted(c.name) + ", \"header\": " + list(c.header) + ", \"entries\": [";
   for (size_t i = 0; i < c.entries.size(); ++i) {
     const NamedData& e = c.entries[i];
     const std::vector<uint8_t> data =
         e.record < 0 ? std::vector<uint8_t>{} : shape_record_bytes(record_cases()[static_cast<size_t>(e.record)].shape);
     entries.push_back({e.name, data});
-    out += std::string(i ? ", " : "") + "{\"name\": " + json_string(e.name) + ", \"data\": \"" + hex(data) + "\"}";
+    out += std::string(i ? ", " : "") + "{\"name\": " + byte_list(e.name) + ", \"data\": \"" + hex(data) + "\"}";
   }
   return out + "],\n   \"bytes\": \"" + hex(archive_bytes(entries, c.header)) + "\"}";
 }

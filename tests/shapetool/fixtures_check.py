@@ -29,7 +29,7 @@ for c in cases["records"]:
     got = record([tuple(v) for v in c["vertices"]], primitives, c["paint_jobs"], c["reserved"], bytes(c["unread"]))
     expect(f'record "{c["name"]}"', got, c["bytes"])
 for c in cases["archives"]:
-    entries = [(e["name"], bytes.fromhex(e["data"])) for e in c["entries"]]
+    entries = [(bytes(e["name"]).decode("latin-1"), bytes.fromhex(e["data"])) for e in c["entries"]]
     expect(f'archive "{c["name"]}"', archive(entries, bytes(c["header"])), c["bytes"])
 if checked == 0:
     sys.exit("FAIL: no case that fixtures.py can write")

@@ -23,7 +23,7 @@ for (const c of cases.records) {
 }
 for (const c of cases.archives) {
   if (c.header.some((b) => b !== 0)) continue;
-  expect(`archive "${c.name}"`, hex(archiveBytes(c.entries.map((e) => [e.name, Buffer.from(e.data, "hex")]))), c.bytes);
+  expect(`archive "${c.name}"`, hex(archiveBytes(c.entries.map((e) => [String.fromCharCode(...e.name), Buffer.from(e.data, "hex")]))), c.bytes);
 }
 if (checked === 0) {
   console.error("FAIL: no case that fixtures.mjs can write");
