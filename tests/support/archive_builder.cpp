@@ -3,12 +3,12 @@
 #include <fstream>
 
 std::vector<uint8_t> shape_record_bytes(const ArchiveShape& shape) {
-  std::vector<RecordPrimitive> primitives;
-  for (const ArchivePrimitive& p : shape.primitives) primitives.push_back({p.type, p.flags, p.materials, p.indices});
+  std::vector<RecordPrimitive> fields;
+  for (const ArchivePrimitive& p : shape.primitives) fields.push_back({p.type, p.flags, p.materials, p.indices});
   std::vector<uint8_t> out;
   append_shape_record(out, ShapeRecordFields{.paint_jobs = shape.paint_jobs,
                                              .vertices = shape.vertices,
-                                             .primitives = primitives,
+                                             .primitives = fields,
                                              .reserved = shape.reserved,
                                              .unread = shape.unread,
                                              .unread_fill = shape.unread_fill});
@@ -26,10 +26,10 @@ std::vector<uint8_t> archive_bytes(const std::vector<ArchiveEntry>& entries, con
 }
 
 std::vector<uint8_t> archive_of_shapes(const std::vector<std::string>& names,
-                                       const std::vector<ArchiveShape>& shapes) {
+                                       const std::vector<ArchiveShape>& shape_list) {
   std::vector<ArchiveEntry> entries;
-  for (size_t i = 0; i < names.size() && i < shapes.size(); ++i) {
-    entries.push_back(ArchiveEntry{names[i], shape_record_bytes(shapes[i])});
+  for (size_t i = 0; i < names.size() && i < shape_list.size(); ++i) {
+    entries.push_back(ArchiveEntry{names[i], shape_record_bytes(shape_list[i])});
   }
   return archive_bytes(entries);
 }

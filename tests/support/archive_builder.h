@@ -48,7 +48,7 @@ std::vector<uint8_t> archive_bytes(const std::vector<ArchiveEntry>& entries,
 
 // Shorthand for an archive of shapes named by `names` (one each).
 std::vector<uint8_t> archive_of_shapes(const std::vector<std::string>& names,
-                                       const std::vector<ArchiveShape>& shapes);
+                                       const std::vector<ArchiveShape>& shape_list);
 
 // Where entry's offset (from 1) lies in an archive of `count` entries, for
 // patching; the data start is archive_data_start(count).
