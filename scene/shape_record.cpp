@@ -3,11 +3,17 @@
 #include <algorithm>
 
 
+namespace {
+
+constexpr int64_t kEntryCountAt = 4;
+
+}  // namespace
+
 ArchiveDirectoryView view_archive_directory(std::span<const uint8_t> archive) {
   ArchiveDirectoryView directory;
   directory.bytes = archive;
   ByteReader in = byte_reader(archive);
-  seek_to(in, 4);
+  seek_to(in, kEntryCountAt);
   directory.count = read_i16(in);
   directory.has_count = !in.failed;
   return directory;
