@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
-#include "scene/scene_store.h"
+
+namespace {
+
+constexpr int64_t kEntryCountAt = 4;
+
+}  // namespace
 
 ArchiveDirectoryView view_archive_directory(std::span<const uint8_t> archive) {
   ArchiveDirectoryView directory;
   directory.bytes = archive;
   ByteReader in = byte_reader(archive);
-  seek_to(in, 4);
+  seek_to(in, kEntryCountAt);
   directory.count = read_i16(in);
   directory.has_count = !in.failed;
   return directory;
@@ -47,30 +52,13 @@ bool archive_entry_start(const ArchiveDirectoryView& directory, int i, int64_t& 
   return true;
 }
 
-bool is_polygon(int8_t type) { return type >= 4 && type <= 10; }
-
-int vertex_index_count(int8_t type) {
-  switch (type) {
-    case kPoint: return 1;
-    case kLine: return 2;
-    case kTriangle: return 3;
-    case kSphere: return 2;
-    case kWheel: return 6;
-    default: return is_polygon(type) ? type : 0;
-  }
-}
-
 namespace {
-
-constexpr size_t kHeadBytes = 4;
-constexpr size_t kVertexBytes = 6;
-constexpr size_t kUnreadBytesPerPrimitive = 8;
 
 // A reader at the first primitive record, failed when the bytes end before it.
 ByteReader primitives_reader(const ShapeRecordView& record) {
   ByteReader in = byte_reader(record.bytes);
-  skip_bytes(in, kHeadBytes);
-  skip_bytes(in, kVertexBytes * record.declared_vertices);
+  skip_bytes(in, kRecordHeadBytes);
+  skip_bytes(in, kRecordVertexBytes * record.declared_vertices);
   skip_bytes(in, kUnreadBytesPerPrimitive * record.declared_primitives);
   return in;
 }
@@ -86,7 +74,7 @@ ShapeRecordView view_shape_record(std::span<const uint8_t> bytes) {
   record.paint_jobs = read_u8(in);
   record.reserved = read_u8(in);
   if (in.failed) return record;
-  record.vertices_held = static_cast<int>(std::min<size_t>(record.declared_vertices, bytes_left(in) / kVertexBytes));
+  record.vertices_held = static_cast<int>(std::min<size_t>(record.declared_vertices, bytes_left(in) / kRecordVertexBytes));
   PrimitiveCursor cursor{primitives_reader(record), record.declared_primitives, record.paint_jobs};
   RecordPrimitive primitive;
   while (next_primitive(cursor, primitive)) ++record.primitives_held;
@@ -101,42 +89,15 @@ ShapeRecordView view_shape_record_at(std::span<const uint8_t> bytes, int64_t sta
   return view_shape_record(bytes.subspan(static_cast<size_t>(start)));
 }
 
-RecordVertex record_vertex(const ShapeRecordView& record, int k) {
-  const uint8_t* p = record.bytes.data() + kHeadBytes + kVertexBytes * static_cast<size_t>(k);
-  return RecordVertex{static_cast<int16_t>(get_u16(p)), static_cast<int16_t>(get_u16(p + 4)),
-                      static_cast<int16_t>(get_u16(p + 2))};
-}
-
 std::span<const uint8_t> record_unread_block(const ShapeRecordView& record) {
-  const size_t start = kHeadBytes + kVertexBytes * record.declared_vertices;
-  if (record.bytes.size() < kHeadBytes || start > record.bytes.size()) return {};
+  const size_t start = kRecordHeadBytes + kRecordVertexBytes * record.declared_vertices;
+  if (record.bytes.size() < kRecordHeadBytes || start > record.bytes.size()) return {};
   const size_t size = std::min(kUnreadBytesPerPrimitive * record.declared_primitives, record.bytes.size() - start);
   return record.bytes.subspan(start, size);
 }
 
 PrimitiveCursor first_primitive(const ShapeRecordView& record) {
   return PrimitiveCursor{primitives_reader(record), record.primitives_held, record.paint_jobs};
-}
-
-bool next_primitive(PrimitiveCursor& cursor, RecordPrimitive& primitive) {
-  if (cursor.left <= 0) return false;
-  ByteReader in = cursor.in;
-  const int8_t type = read_i8(in);
-  const uint8_t flags = read_u8(in);
-  const size_t material_bytes = cursor.paint_jobs;
-  const size_t index_bytes = static_cast<size_t>(vertex_index_count(type));
-  if (!need_bytes(in, material_bytes + index_bytes)) {
-    cursor.left = 0;
-    return false;
-  }
-  primitive.type = type;
-  primitive.flags = flags;
-  primitive.materials = std::span<const uint8_t>(in.data + in.pos, material_bytes);
-  primitive.indices = std::span<const uint8_t>(in.data + in.pos + material_bytes, index_bytes);
-  in.pos += material_bytes + index_bytes;
-  cursor.in = in;
-  --cursor.left;
-  return true;
 }
 
 bool indices_within(const RecordPrimitive& primitive, int declared_vertices) {
@@ -161,6 +122,12 @@ void append_shape_record(std::vector<uint8_t>& out, const ShapeRecordFields& rec
     out.insert(out.end(), p.materials.begin(), p.materials.end());
     out.insert(out.end(), p.indices.begin(), p.indices.end());
   }
+}
+
+EntryName entry_name_from(std::string_view text) {
+  EntryName name{};
+  for (size_t k = 0; k < name.size() && k < text.size(); ++k) name[k] = static_cast<uint8_t>(text[k]);
+  return name;
 }
 
 std::vector<uint8_t> archive_bytes(const std::array<uint8_t, 4>& header, std::span<const ArchiveEntryData> entries) {

@@ -18,17 +18,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
+#include "scene/scene_store.h"
 
 using EntryName = std::array<uint8_t, 4>;
 
 inline constexpr int64_t kArchiveNamesStart = 6;
+inline constexpr size_t kRecordHeadBytes = 4;
+inline constexpr size_t kRecordVertexBytes = 6;
+inline constexpr size_t kUnreadBytesPerPrimitive = 8;
 // The most a shape record can hold: 255 vertices, 255 skipped 8-byte
 // blocks and 255 primitives of 255 materials and 10 indices. A loader
 // reading from a file reads no more than this at an entry.
-inline constexpr size_t kMaxShapeRecordBytes = 4 + 6 * 255 + 8 * 255 + 255 * (2 + 255 + 10);
+inline constexpr size_t kMaxShapeRecordBytes =
+    kRecordHeadBytes + kRecordVertexBytes * 255 + kUnreadBytesPerPrimitive * 255 + 255 * (2 + 255 + 10);
 
 // Where entry data begins in an archive of `count` entries.
 inline constexpr int64_t archive_data_start(int64_t count) { return kArchiveNamesStart + 8 * count; }
@@ -48,11 +54,20 @@ bool archive_entry_offset(const ArchiveDirectoryView& directory, int i, int32_t&
 bool archive_entry_start(const ArchiveDirectoryView& directory, int i, int64_t& start);
 
 // Types 4 to 10: a polygon of that many corners.
-bool is_polygon(int8_t type);
+inline bool is_polygon(int8_t type) { return type >= 4 && type <= 10; }
 
 // Number of vertex index bytes of a primitive record of type t; polygons
 // (4 to 10) carry t, unknown types none.
-int vertex_index_count(int8_t type);
+inline int vertex_index_count(int8_t type) {
+  switch (type) {
+    case kPoint: return 1;
+    case kLine: return 2;
+    case kTriangle: return 3;
+    case kSphere: return 2;
+    case kWheel: return 6;
+    default: return is_polygon(type) ? type : 0;
+  }
+}
 
 struct RecordVertex {
   int16_t x;  // right
@@ -86,7 +101,11 @@ ShapeRecordView view_shape_record(std::span<const uint8_t> bytes);
 ShapeRecordView view_shape_record_at(std::span<const uint8_t> bytes, int64_t start);
 
 // Vertex k (from 0) of the held ones.
-RecordVertex record_vertex(const ShapeRecordView& record, int k);
+inline RecordVertex record_vertex(const ShapeRecordView& record, int k) {
+  const uint8_t* p = record.bytes.data() + kRecordHeadBytes + kRecordVertexBytes * static_cast<size_t>(k);
+  return RecordVertex{static_cast<int16_t>(get_u16(p)), static_cast<int16_t>(get_u16(p + 4)),
+                      static_cast<int16_t>(get_u16(p + 2))};
+}
 
 // The 8P bytes behind the vertices, as far as they are held.
 std::span<const uint8_t> record_unread_block(const ShapeRecordView& record);
@@ -99,7 +118,27 @@ struct PrimitiveCursor {
   uint8_t paint_jobs;
 };
 PrimitiveCursor first_primitive(const ShapeRecordView& record);
-bool next_primitive(PrimitiveCursor& cursor, RecordPrimitive& primitive);
+// Inline: the loaders walk every primitive through it.
+inline bool next_primitive(PrimitiveCursor& cursor, RecordPrimitive& primitive) {
+  if (cursor.left <= 0) return false;
+  ByteReader in = cursor.in;
+  const int8_t type = read_i8(in);
+  const uint8_t flags = read_u8(in);
+  const size_t material_bytes = cursor.paint_jobs;
+  const size_t index_bytes = static_cast<size_t>(vertex_index_count(type));
+  if (!need_bytes(in, material_bytes + index_bytes)) {
+    cursor.left = 0;
+    return false;
+  }
+  primitive.type = type;
+  primitive.flags = flags;
+  primitive.materials = std::span<const uint8_t>(in.data + in.pos, material_bytes);
+  primitive.indices = std::span<const uint8_t>(in.data + in.pos + material_bytes, index_bytes);
+  in.pos += material_bytes + index_bytes;
+  cursor.in = in;
+  --cursor.left;
+  return true;
+}
 
 // True when every vertex index of the primitive lies below V.
 bool indices_within(const RecordPrimitive& primitive, int declared_vertices);
@@ -118,6 +157,9 @@ struct ShapeRecordFields {
 };
 
 void append_shape_record(std::vector<uint8_t>& out, const ShapeRecordFields& record);
+
+// The first four bytes of the text, padded with NUL.
+EntryName entry_name_from(std::string_view text);
 
 struct ArchiveEntryData {
   EntryName name;

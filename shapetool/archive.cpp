@@ -41,12 +41,6 @@ bool parse_archive_directory(std::span<const uint8_t> archive, ArchiveDirectory&
   return true;
 }
 
-EntryName entry_name_from(const std::string& text) {
-  EntryName name{};
-  for (size_t i = 0; i < name.size() && i < text.size(); ++i) name[i] = static_cast<uint8_t>(text[i]);
-  return name;
-}
-
 int find_entry(const ArchiveDirectory& directory, const std::string& name) {
   const EntryName wanted = entry_name_from(name.empty() ? std::string(kCarEntryName, 4) : name);
   for (size_t i = 0; i < directory.entries.size(); ++i)

@@ -50,4 +50,3 @@ std::vector<uint8_t> build_archive(const std::array<uint8_t, 4>& header, const s
 // A name for messages and listings: bytes 0x21 to 0x7E as they are, every
 // other byte as \xHH; the NUL padding at the end dropped.
 std::string printable_name(const EntryName& name);
-EntryName entry_name_from(const std::string& text);

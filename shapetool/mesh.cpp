@@ -144,11 +144,6 @@ struct MeshBuilder {
 
 Point3 file_point(const RecordVertex& v) { return {double(v.x), double(v.y), double(v.z)}; }
 
-// Corner c of a primitive whose indices all lie inside the record.
-Point3 corner(const ShapeRecordView& record, const RecordPrimitive& p, size_t c) {
-  return file_point(record_vertex(record, p.indices[c]));
-}
-
 // The material byte at a position material_position gave, 0 for none.
 uint8_t selected_material(const RecordPrimitive& p, int position) {
   return position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
@@ -181,7 +176,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
     const int front = selected_material(p, position);
     // The loader gives a two-sided primitive its front material for the back.
     const bool two_sided = (p.flags & 1) != 0 && back_is_drawn(front);
-    auto at = [&](size_t c) { return corner(record, p, c); };
+    auto at = [&](size_t c) { return file_point(record_vertex(record, p.indices[c])); };
     switch (p.type) {
       case kPoint:
         b.part(PartMode::points, b.material(front, false)).positions.push_back(at(0));

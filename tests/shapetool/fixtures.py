@@ -1,4 +1,6 @@
-"""Shape archives and pictures built from readable records, for the tests."""
+"""Shape archives and pictures built from readable records, for the tests.
+The archives are laid out as scene/shape_record.h writes them, which
+fixtures_check.py holds them to."""
 import struct
 
 

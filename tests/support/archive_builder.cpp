@@ -3,14 +3,15 @@
 #include <fstream>
 
 std::vector<uint8_t> shape_record_bytes(const ArchiveShape& shape) {
-  std::vector<RecordPrimitive> primitives;
-  for (const ArchivePrimitive& p : shape.primitives) primitives.push_back({p.type, p.flags, p.materials, p.indices});
+  std::vector<RecordPrimitive> fields;
+  for (const ArchivePrimitive& p : shape.primitives) fields.push_back({p.type, p.flags, p.materials, p.indices});
   std::vector<uint8_t> out;
   append_shape_record(out, ShapeRecordFields{.paint_jobs = shape.paint_jobs,
                                              .vertices = shape.vertices,
-                                             .primitives = primitives,
-                                             .reserved = kUnreadFill,
-                                             .unread_fill = kUnreadFill});
+                                             .primitives = fields,
+                                             .reserved = shape.reserved,
+                                             .unread = shape.unread,
+                                             .unread_fill = shape.unread_fill});
   return out;
 }
 
@@ -18,21 +19,17 @@ size_t archive_offset_position(int count, int entry) {
   return static_cast<size_t>(kArchiveNamesStart) + 4 * size_t(count) + 4 * size_t(entry - 1);
 }
 
-std::vector<uint8_t> archive_bytes(const std::vector<ArchiveEntry>& entries) {
+std::vector<uint8_t> archive_bytes(const std::vector<ArchiveEntry>& entries, const std::array<uint8_t, 4>& header) {
   std::vector<ArchiveEntryData> data;
-  for (const ArchiveEntry& e : entries) {
-    EntryName name{};
-    for (size_t k = 0; k < name.size() && k < e.name.size(); ++k) name[k] = static_cast<uint8_t>(e.name[k]);
-    data.push_back({name, e.data});
-  }
-  return archive_bytes({kUnreadFill, kUnreadFill, kUnreadFill, kUnreadFill}, data);
+  for (const ArchiveEntry& e : entries) data.push_back({entry_name_from(e.name), e.data});
+  return archive_bytes(header, data);
 }
 
 std::vector<uint8_t> archive_of_shapes(const std::vector<std::string>& names,
-                                       const std::vector<ArchiveShape>& shapes) {
+                                       const std::vector<ArchiveShape>& shape_list) {
   std::vector<ArchiveEntry> entries;
-  for (size_t i = 0; i < names.size() && i < shapes.size(); ++i) {
-    entries.push_back(ArchiveEntry{names[i], shape_record_bytes(shapes[i])});
+  for (size_t i = 0; i < names.size() && i < shape_list.size(); ++i) {
+    entries.push_back(ArchiveEntry{names[i], shape_record_bytes(shape_list[i])});
   }
   return archive_bytes(entries);
 }

@@ -4,6 +4,7 @@
 // filled with kUnreadFill so that a misplaced read shows in a test.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,11 @@ struct ArchiveShape {
   uint8_t paint_jobs;  // J
   std::vector<RecordVertex> vertices;  // file units: 512 make one unit
   std::vector<ArchivePrimitive> primitives;
+  // The bytes no loader reads: the reserved byte, and the 8P block, which
+  // takes `unread` and is filled up with `unread_fill`.
+  uint8_t reserved = kUnreadFill;
+  std::vector<uint8_t> unread = {};
+  uint8_t unread_fill = kUnreadFill;
 };
 
 struct ArchiveEntry {
@@ -34,12 +40,15 @@ struct ArchiveEntry {
 // The shape's record as scene/shape_record.h writes it.
 std::vector<uint8_t> shape_record_bytes(const ArchiveShape& shape);
 
+inline constexpr std::array<uint8_t, 4> kUnreadHeader = {kUnreadFill, kUnreadFill, kUnreadFill, kUnreadFill};
+
 // A whole archive; the entries' data follow the directory in entry order.
-std::vector<uint8_t> archive_bytes(const std::vector<ArchiveEntry>& entries);
+std::vector<uint8_t> archive_bytes(const std::vector<ArchiveEntry>& entries,
+                                   const std::array<uint8_t, 4>& header = kUnreadHeader);
 
 // Shorthand for an archive of shapes named by `names` (one each).
 std::vector<uint8_t> archive_of_shapes(const std::vector<std::string>& names,
-                                       const std::vector<ArchiveShape>& shapes);
+                                       const std::vector<ArchiveShape>& shape_list);
 
 // Where entry's offset (from 1) lies in an archive of `count` entries, for
 // patching; the data start is archive_data_start(count).

@@ -1,9 +1,9 @@
-// Shape archives and zips built in the test from readable records.
+// Shape archives and zips built in the test from readable records. The
+// archives are laid out as scene/shape_record.h writes them, which
+// fixtures_check.mjs holds them to.
 import zlib from "node:zlib";
 
-// An archive of [name, record bytes] entries: the 16-bit entry count at 4,
-// the four-byte names from 6, then the 32-bit data offsets counted from the
-// end of that directory.
+// An archive of [name, record bytes] entries, with a zero header.
 export function archiveBytes(entries) {
   const directory = 6 + 8 * entries.length;
   const size = directory + entries.reduce((n, [, record]) => n + record.length, 0);
@@ -19,8 +19,7 @@ export function archiveBytes(entries) {
   return out;
 }
 
-// One shape record: V, P, J, a spare byte, the vertices (x, z, y), 8P unread
-// bytes, then per primitive its type, flags, J materials and vertex indices.
+// One shape record, its reserved byte and unread block zero.
 export function shapeRecord(vertices, primitives, paintJobs) {
   const bytes = [vertices.length, primitives.length, paintJobs, 0];
   const i16 = (v) => bytes.push(v & 0xff, (v >> 8) & 0xff);
