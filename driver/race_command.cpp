@@ -21,9 +21,6 @@
 
 namespace {
 
-// South-west of the example race's start, looking north-east along the
-// south straight and over the track.
-
 bool parse_int(std::string_view text, int64_t* value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, *value);

@@ -22,7 +22,9 @@ struct RaceView {
   bool panel = true;
 };
 
-// Where the free camera stands when none is given.
+// Where the free camera stands when none is given: south-west of the example
+// race's start, looking north-east along the south straight and over the
+// track.
 inline constexpr SceneCamera kDefaultCamera{7.0, 1.0, 4.5, -0.75, -0.35};
 
 // The camera behind and above a car, looking along its yaw.
