@@ -131,9 +131,10 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   if (request.range && !cut_range_at_last_frame(request, err)) return 1;
   // Every input is open by now: no picture is written unless none of them
   // would be replaced.
+  const NameOrigin origin = request.range ? NameOrigin::invented : NameOrigin::typed;
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
-    if (const OutputProblem refused = check_output(name); refused != OutputProblem::none) {
+    if (const OutputProblem refused = check_output(name, origin); refused != OutputProblem::none) {
       std::fprintf(err, "polyscene: %s: %s\n", name.c_str(), output_problem_text(refused));
       return 1;
     }
@@ -154,7 +155,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
     draw_view(static_cast<int32_t>(f), r);
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
-    tga_save(name, target_image);
+    tga_save(name, target_image, origin);
     if (tga_status.code != 0) {
       std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status_reason());
       status = 1;

@@ -32,7 +32,7 @@ void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* 
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
       const std::string name = frame_file_name(shots, v->shown_frame);
-      tga_save(name, target_image);
+      tga_save(name, target_image, NameOrigin::invented);
       if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status_reason());
       return;
     }

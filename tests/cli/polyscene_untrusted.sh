@@ -66,7 +66,7 @@ for input in scenery1.lib race1/loop.trk defmat.txt STSLNA.3SH stxlat.cfg race1/
 done
 
 fresh "a frame name of the range lands on an input"
-ln -s defmat.txt frame_00003.tga
+ln defmat.txt frame_00003.tga  # a symbolic link there is refused before (invented_names.sh)
 before=$(digest defmat.txt)
 expect 1 "polyscene: frame_00003.tga: output is the same file as an input" -- "${scene[@]}" --frames 0:5 -o frame.tga race1 scenery1.lib scenery2.lib
 unchanged defmat.txt "$before"
