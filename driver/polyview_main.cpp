@@ -41,6 +41,14 @@ void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* 
   }
 }
 
+// A window that cannot show the page would stay black: the viewer ends.
+bool shown() {
+  std::string error;
+  if (present_page(target_image, &error)) return true;
+  std::fprintf(stderr, "polyview: %s\n", error.c_str());
+  return false;
+}
+
 bool handle(Viewer* v, const std::string& shots, const WindowEvent& e, double now, bool* quit) {
   switch (e.kind) {
     case WindowEventKind::kQuit:
@@ -63,7 +71,7 @@ bool handle(Viewer* v, const std::string& shots, const WindowEvent& e, double no
     }
     case WindowEventKind::kExposed:
       // A page owed a picture (a resize comes with an expose) is shown once drawn.
-      if (!v->redraw) present_page(target_image);
+      if (!v->redraw) return shown();
       break;
     case WindowEventKind::kPointer:
       viewer_pointer(v, read_mouse());
@@ -91,7 +99,7 @@ int run(const ViewRequest& request) {
   WindowEvent events[256];
   bool quit = false;
   while (!quit) {
-    if (viewer_draw(&v, now_seconds())) present_page(target_image);
+    if (viewer_draw(&v, now_seconds()) && !shown()) return 1;
     const double due = clock_next_frame_in(v.clock, now_seconds());
     const int32_t timeout_ms = due < 0 ? -1 : static_cast<int32_t>(std::ceil(due * 1000.0));
     const int32_t count = wait_window_events(timeout_ms, events, 256);
