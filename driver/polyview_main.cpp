@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_escape.h"
 #include "driver/command_top.h"
 #include "driver/polyscene.h"
 #include "driver/polyview.h"
@@ -33,7 +34,7 @@ void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* 
     case Key::kF12: {
       const std::string name = frame_file_name(shots, v->shown_frame);
       tga_save(name, target_image, NameOrigin::invented);
-      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status_reason());
+      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), tga_status_reason());
       return;
     }
     case Key::kEscape: *quit = true; return;

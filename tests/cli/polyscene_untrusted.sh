@@ -139,7 +139,7 @@ done_case
 fresh "race directory that cannot be used"
 long=$(printf 'd%.0s' $(seq 5000))
 ln -s loop loop
-expect 1 "polyscene: $long: no such race directory" -- "${scene[@]}" "$long" scenery1.lib
+expect 1 "polyscene: ${long:0:200}… (5000 bytes): no such race directory" -- "${scene[@]}" "$long" scenery1.lib
 expect 1 "polyscene: loop: no such race directory" -- "${scene[@]}" loop scenery1.lib
 unprivileged "$polyscene"
 # The user can read the race where it may, so only the mode refuses.
