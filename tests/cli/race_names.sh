@@ -18,7 +18,7 @@ cases=(
   "scenedump|race1 scenery1.lib $esc|z\\x1b]2;pwned\\x07.lib: cannot open library archive"
   "polyscene|race1 scenery1.lib $esc|z\\x1b]2;pwned\\x07.lib: cannot open library archive"
   "polyview|race1 scenery1.lib $esc|z\\x1b]2;pwned\\x07.lib: cannot open library archive"
-  "scenedump|race1 $long.lib|$cut: cannot open library archive"
+  "scenedump|race1 $long|$cut: cannot open library archive"
   "polyscene|race1 scenery1.lib $long|$cut: cannot open library archive"
   "scenedump|$nl|a\\x0ab: no such race directory"
   "polyscene|$long scenery1.lib|$cut: no such race directory"
@@ -43,5 +43,5 @@ done
 
 case_name="a refused output name"
 mkdir "x${esc}_00000.tga"
-expect 1 "polyscene: x\\x1b]2;pwned\\x07.lib_00000.tga: output name chosen by the program is not a regular file" -- \
+expect 1 "polyscene: xz\\x1b]2;pwned\\x07.lib_00000.tga: output name chosen by the program is not a regular file" -- \
   "$bin/polyscene" --size 32x24 --frames 0:0 -o "x$esc.tga" race1 scenery1.lib scenery2.lib
