@@ -2,6 +2,7 @@
 // record per line with fields between spaces, and in a one-line message.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,3 +14,12 @@ std::string escaped_text(std::string_view text);
 // The same with the space kept, for text that sits inside a message of
 // words rather than in a field between spaces.
 std::string escaped_message_text(std::string_view text);
+
+// The most bytes of escaped text one message quotes, so that a message stays
+// one short line whatever a file or a user named.
+inline constexpr size_t kMaxQuotedBytes = 200;
+
+// escaped_message_text, cut when longer than kMaxQuotedBytes: as many whole
+// escapes as fit in kMaxQuotedBytes bytes, then "… (N bytes)" with N the
+// length of the text before escaping.
+std::string cut_quoted_text(std::string_view text);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/path_text.h"
+#include "base/text_escape.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -71,7 +72,7 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
         (!r.to_last_frame &&
          !parse_frame_number(std::string_view(v).substr(colon + 1), FrameRange::from_zero, &r.last_frame, &ignored)) ||
         r.last_frame < r.race.frame) {
-      *error = "bad frame range (want A:B with 0 <= A <= B, or A:): " + v;
+      *error = "bad frame range (want A:B with 0 <= A <= B, or A:): " + cut_quoted_text(v);
       return std::nullopt;
     }
     r.range = true;
@@ -131,10 +132,11 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   if (request.range && !cut_range_at_last_frame(request, err)) return 1;
   // Every input is open by now: no picture is written unless none of them
   // would be replaced.
+  const NameOrigin origin = request.range ? NameOrigin::invented : NameOrigin::typed;
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
-    if (const OutputProblem refused = check_output(name); refused != OutputProblem::none) {
-      std::fprintf(err, "polyscene: %s: %s\n", name.c_str(), output_problem_text(refused));
+    if (const OutputProblem refused = check_output(name, origin); refused != OutputProblem::none) {
+      std::fprintf(err, "polyscene: %s: %s\n", cut_quoted_text(name).c_str(), output_problem_text(refused));
       return 1;
     }
   }
@@ -154,9 +156,10 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
     draw_view(static_cast<int32_t>(f), r);
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
-    tga_save(name, target_image);
+    tga_save(name, target_image, origin);
     if (tga_status.code != 0) {
-      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status_reason());
+      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", cut_quoted_text(name).c_str(),
+                   tga_status_reason());
       status = 1;
       break;
     }

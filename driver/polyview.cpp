@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/text_escape.h"
+
 namespace {
 
 constexpr const char* kPolyviewUsage =
@@ -81,7 +83,7 @@ std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& ar
     if (own.name == "--paused") {
       view.paused = true;
     } else if (!parse_speed(own.value, &view.speed)) {
-      *error = "bad speed (want 0.25 to 8, such as 2 or 0.5): " + own.value;
+      *error = "bad speed (want 0.25 to 8, such as 2 or 0.5): " + cut_quoted_text(own.value);
       return std::nullopt;
     }
   }

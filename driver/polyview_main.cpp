@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_escape.h"
 #include "driver/command_top.h"
 #include "driver/polyscene.h"
 #include "driver/polyview.h"
@@ -32,13 +33,21 @@ void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* 
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
       const std::string name = frame_file_name(shots, v->shown_frame);
-      tga_save(name, target_image);
-      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_status_reason());
+      tga_save(name, target_image, NameOrigin::invented);
+      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), tga_status_reason());
       return;
     }
     case Key::kEscape: *quit = true; return;
     default: return;
   }
+}
+
+// A window that cannot show the page would stay black: the viewer ends.
+bool shown() {
+  std::string error;
+  if (present_page(target_image, &error)) return true;
+  std::fprintf(stderr, "polyview: %s\n", error.c_str());
+  return false;
 }
 
 bool handle(Viewer* v, const std::string& shots, const WindowEvent& e, double now, bool* quit) {
@@ -63,7 +72,7 @@ bool handle(Viewer* v, const std::string& shots, const WindowEvent& e, double no
     }
     case WindowEventKind::kExposed:
       // A page owed a picture (a resize comes with an expose) is shown once drawn.
-      if (!v->redraw) present_page(target_image);
+      if (!v->redraw) return shown();
       break;
     case WindowEventKind::kPointer:
       viewer_pointer(v, read_mouse());
@@ -91,7 +100,7 @@ int run(const ViewRequest& request) {
   WindowEvent events[256];
   bool quit = false;
   while (!quit) {
-    if (viewer_draw(&v, now_seconds())) present_page(target_image);
+    if (viewer_draw(&v, now_seconds()) && !shown()) return 1;
     const double due = clock_next_frame_in(v.clock, now_seconds());
     const int32_t timeout_ms = due < 0 ? -1 : static_cast<int32_t>(std::ceil(due * 1000.0));
     const int32_t count = wait_window_events(timeout_ms, events, 256);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/text_escape.h"
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "platform/files.h"
@@ -80,26 +81,26 @@ Taken picture_option(const std::string& a, const std::string& v, RaceOptions* r,
     r->output = v;
   } else if (a == "--size") {
     if (!parse_size(v, &r->width, &r->height)) {
-      *error = "bad size (want WxH, 1 to 32767 each): " + v;
+      *error = "bad size (want WxH, 1 to 32767 each): " + cut_quoted_text(v);
       return Taken::failed;
     }
   } else if (a == "--camera") {
     SceneCamera c{};
     if (!parse_camera(v, &c)) {
-      *error = "bad camera (want X,Y,Z,YAW,PITCH): " + v;
+      *error = "bad camera (want X,Y,Z,YAW,PITCH): " + cut_quoted_text(v);
       return Taken::failed;
     }
     r->free_camera = c;
   } else if (a == "--follow") {
     int64_t p = 0;
     if (!parse_int(v, &p) || p < 1 || p > kMaxPlayers) {
-      *error = "bad player number: " + v;
+      *error = "bad player number: " + cut_quoted_text(v);
       return Taken::failed;
     }
     r->follow = static_cast<int16_t>(p);
   } else if (a == "--view") {
     if (v != "1" && v != "3") {
-      *error = "bad view (want 1 or 3): " + v;
+      *error = "bad view (want 1 or 3): " + cut_quoted_text(v);
       return Taken::failed;
     }
     r->view = static_cast<int8_t>(v[0] - '0');
@@ -145,11 +146,11 @@ bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame,
   if (negative) value = -value;
   ok = ok && value >= INT32_MIN && value <= INT32_MAX;
   if (ok && range == FrameRange::from_zero && value < 0) {
-    *error = "frame number below 0: " + std::string(text);
+    *error = "frame number below 0: " + cut_quoted_text(text);
     return false;
   }
   if (!ok) {
-    *error = "bad frame number (want a whole number within 32 bits): " + std::string(text);
+    *error = "bad frame number (want a whole number within 32 bits): " + cut_quoted_text(text);
     return false;
   }
   *frame = static_cast<int32_t>(value);
@@ -181,13 +182,13 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
     const bool picture = command.takes_picture_options && (takes_picture_value(a) || a == "--no-panel");
     const bool needs_value = takes_value(command, a);
     if (!(needs_value || picture || listed(command.own_flags, a))) {
-      *error = "unknown option: " + a;
+      *error = "unknown option: " + cut_quoted_text(a);
       return ParseOutcome::error;
     }
     std::string v;
     if (needs_value) {
       if (i + 1 >= args.size()) {
-        *error = "option " + a + " needs a value";
+        *error = "option " + cut_quoted_text(a) + " needs a value";
         return ParseOutcome::error;
       }
       v = args[++i];
@@ -204,7 +205,7 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
     }
   }
   if (!race_in_words && !positional.empty()) {
-    *error = "not an option: " + positional[0];
+    *error = "not an option: " + cut_quoted_text(positional[0]);
     return ParseOutcome::error;
   }
   if (race_in_words && positional.empty()) {
@@ -264,13 +265,13 @@ int finish_parse(const RaceCommand& command, ParseOutcome outcome, const std::st
 
 bool check_race_directory(const RaceCommand& command, const std::string& directory, std::FILE* err) {
   if (directory_exists(directory)) return true;
-  std::fprintf(err, "%s: %s: no such race directory\n", command.program, directory.c_str());
+  std::fprintf(err, "%s: %s: no such race directory\n", command.program, cut_quoted_text(directory).c_str());
   return false;
 }
 
 bool check_numbered_output(const RaceCommand& command, const std::string& output, std::FILE* err) {
   if (!is_stream_output(output)) return true;
-  usage_error(command, "numbered pictures need a file name, not a stream: " + output, err);
+  usage_error(command, "numbered pictures need a file name, not a stream: " + cut_quoted_text(output), err);
   return false;
 }
 

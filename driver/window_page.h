@@ -1,11 +1,17 @@
 // The display page shown in polyview's window.
 #pragma once
 
+#include <string>
+
 #include "platform/window/window.h"
 #include "raster/surface.h"
 
-inline bool present_page(const Image* page) {
+// False, with the reason in *error, when the window cannot show it.
+inline bool present_page(const Image* page, std::string* error) {
   ImageInfo info{};
-  if (image_info(page, &info) != 0 || info.bytes_per_pixel != 4) return false;
-  return present_pixels(info.pixels, info.width, info.height, info.pitch);
+  if (image_info(page, &info) != 0 || info.bytes_per_pixel != 4) {
+    *error = "no page to show";
+    return false;
+  }
+  return present_pixels(info.pixels, info.width, info.height, info.pitch, error);
 }

@@ -16,9 +16,10 @@ constexpr uint8_t kFooter[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V'
                                  'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
 
 void write_image(const std::string& file_name, const uint8_t (&header)[kHeaderBytes],
-                 std::span<const uint8_t> colour_map, const ImageInfo& info, uint32_t stored_bytes) {
+                 std::span<const uint8_t> colour_map, const ImageInfo& info, uint32_t stored_bytes,
+                 NameOrigin origin = NameOrigin::typed) {
   OutputFile out;
-  if (!open_output(file_name, out)) {
+  if (!open_output(file_name, out, origin)) {
     tga_fail(kTgaCreateFailed);
     tga_status.refusal = out.problem;
     return;
@@ -83,16 +84,18 @@ bool any_translucent(const ImageInfo& info) {
 
 }  // namespace
 
-void tga_save32(const std::string& file_name, const Image* image) {
+void tga_save32(const std::string& file_name, const Image* image, NameOrigin origin) {
   ImageInfo info;
   if (!writable_image(image, 4, &info)) return;
   const bool alpha = any_translucent(info);
   uint8_t header[kHeaderBytes];
   base_header(header, info, kTypeTrueColourRle, alpha ? 32 : 24, alpha ? 8 : 0);  // 8 alpha bits
-  write_image(file_name, header, {}, info, alpha ? 4 : 3);
+  write_image(file_name, header, {}, info, alpha ? 4 : 3, origin);
 }
 
-void tga_save(const std::string& file_name, const Image* image) { tga_save32(file_name, image); }
+void tga_save(const std::string& file_name, const Image* image, NameOrigin origin) {
+  tga_save32(file_name, image, origin);
+}
 
 void tga_save16(const std::string& file_name, const Image* image) {
   ImageInfo info;

@@ -82,12 +82,32 @@ struct Target {
   struct stat info;
 };
 
-Target examine(std::string_view name) {
+// An invented name is taken only as nothing or a regular file, never
+// through a link.
+Target examine_invented(std::string_view name) {
+  Target t{OutputProblem::none, false, false, std::string(name), {}};
+  if (::lstat(t.path.c_str(), &t.info) != 0) {
+    if (errno != ENOENT) t.problem = OutputProblem::cannot_create;
+    return t;
+  }
+  t.exists = true;
+  if (S_ISLNK(t.info.st_mode)) {
+    t.problem = OutputProblem::invented_link;
+  } else if (!S_ISREG(t.info.st_mode)) {
+    t.problem = OutputProblem::invented_not_file;
+  } else if (is_opened_input(static_cast<uint64_t>(t.info.st_dev), static_cast<uint64_t>(t.info.st_ino))) {
+    t.problem = OutputProblem::same_as_input;
+  }
+  return t;
+}
+
+Target examine(std::string_view name, NameOrigin origin) {
   Target t{OutputProblem::none, false, false, std::string(name), {}};
   if (name.empty() || !name_has_no_nul(name)) {
     t.problem = OutputProblem::cannot_create;
     return t;
   }
+  if (origin == NameOrigin::invented) return examine_invented(name);
   if (name == "-") {
     t.stream = true;
     return t;
@@ -235,19 +255,21 @@ const char* output_problem_text(OutputProblem problem) {
     case OutputProblem::no_reader: return "output is a FIFO that no one reads";
     case OutputProblem::cannot_create: return "output cannot be created";
     case OutputProblem::cannot_write: return "output could not be written";
+    case OutputProblem::invented_link: return "output name chosen by the program is a symbolic link";
+    case OutputProblem::invented_not_file: return "output name chosen by the program is not a regular file";
   }
   return "unknown";
 }
 
-OutputProblem check_output(std::string_view name) { return examine(name).problem; }
+OutputProblem check_output(std::string_view name, NameOrigin origin) { return examine(name, origin).problem; }
 
-bool is_stream_output(std::string_view name) { return examine(name).stream; }
+bool is_stream_output(std::string_view name) { return examine(name, NameOrigin::typed).stream; }
 
 OutputFile::~OutputFile() {
   if (descriptor >= 0) abandon_output(*this);
 }
 
-bool open_output(std::string_view name, OutputFile& out) {
+bool open_output(std::string_view name, OutputFile& out, NameOrigin origin) {
   if (out.descriptor >= 0) abandon_output(out);
   out.problem = OutputProblem::none;
   out.stream = false;
@@ -255,7 +277,7 @@ bool open_output(std::string_view name, OutputFile& out) {
   out.temp.clear();
   out.buffered = 0;
   install_handlers_once();
-  const Target t = examine(name);
+  const Target t = examine(name, origin);
   if (t.problem != OutputProblem::none) {
     out.problem = t.problem;
     return false;
@@ -310,9 +332,9 @@ void abandon_output(OutputFile& out) {
   out.buffered = 0;
 }
 
-OutputProblem write_output_file(std::string_view name, std::span<const uint8_t> bytes) {
+OutputProblem write_output_file(std::string_view name, std::span<const uint8_t> bytes, NameOrigin origin) {
   OutputFile out;
-  if (!open_output(name, out)) return out.problem;
+  if (!open_output(name, out, origin)) return out.problem;
   write_output(out, bytes.data(), bytes.size());
   finish_output(out);
   return out.problem;

@@ -12,6 +12,13 @@
 //   socket, block device): refused.
 // - a file that was opened as an input in this run: refused.
 //
+// A name the program makes up itself (NameOrigin::invented: an OBJ's .mtl,
+// numbered and F12 pictures) was not chosen by the user, so whoever made the
+// folder would choose where a link there leads. At such a name only nothing
+// or a regular file is written; a symbolic link (to anything) and every
+// other kind of file are refused. The rename then replaces the name itself,
+// so a link planted after the check is replaced, never followed.
+//
 // SIGINT, SIGTERM and SIGHUP remove an unfinished temporary file before the
 // program ends as the signal says; SIGXFSZ is ignored, so a file size limit
 // is a failed write like a full disk.
@@ -32,7 +39,13 @@ enum class OutputProblem : uint8_t {
   no_reader,
   cannot_create,
   cannot_write,
+  invented_link,
+  invented_not_file,
 };
+
+// Who chose an output's name: the user, whose links are followed, or the
+// program.
+enum class NameOrigin : uint8_t { typed, invented };
 
 // One short lower-case reason, to follow "<program>: <name>: ".
 const char* output_problem_text(OutputProblem problem);
@@ -40,7 +53,7 @@ const char* output_problem_text(OutputProblem problem);
 // What open_output would refuse before it creates anything; a FIFO's reader
 // is not tested (only opening it can tell). For checking every output name
 // of a run before the first is written.
-OutputProblem check_output(std::string_view name);
+OutputProblem check_output(std::string_view name, NameOrigin origin = NameOrigin::typed);
 
 // Whether open_output would write `name` as a stream: "-", or a character
 // device or FIFO (after links).
@@ -64,7 +77,7 @@ struct OutputFile {
 };
 
 // False with out.problem set when the name is refused or cannot be created.
-bool open_output(std::string_view name, OutputFile& out);
+bool open_output(std::string_view name, OutputFile& out, NameOrigin origin = NameOrigin::typed);
 // Buffered; false once any write has failed (out.problem is cannot_write).
 bool write_output(OutputFile& out, const void* bytes, size_t size);
 // Writes what is buffered, closes, and renames the temporary file over the
@@ -74,4 +87,5 @@ bool finish_output(OutputFile& out);
 void abandon_output(OutputFile& out);
 
 // The whole of `bytes` to `name`, by the rules above.
-OutputProblem write_output_file(std::string_view name, std::span<const uint8_t> bytes);
+OutputProblem write_output_file(std::string_view name, std::span<const uint8_t> bytes,
+                                NameOrigin origin = NameOrigin::typed);

@@ -141,7 +141,7 @@ int run_export(const ExportOptions& o, std::FILE* err) {
                     model, mtl, error))
     return fail(err, o.archive + ": " + error);
   std::vector<OutputBytes> files;
-  if (format == ModelFormat::obj) files.push_back({mtl_path, mtl});
+  if (format == ModelFormat::obj) files.push_back({mtl_path, mtl, NameOrigin::invented});
   files.push_back({o.output, model});
   if (!write_output_files(files, error)) return fail(err, error);
   return 0;

@@ -9,7 +9,7 @@ bool write_output_files(const std::vector<OutputBytes>& files, std::string& erro
   for (const OutputBytes& file : files) {
     outputs.push_back(std::make_unique<OutputFile>());
     OutputFile& out = *outputs.back();
-    if (!open_output(file.path, out) || !write_output(out, file.bytes.data(), file.bytes.size())) {
+    if (!open_output(file.path, out, file.origin) || !write_output(out, file.bytes.data(), file.bytes.size())) {
       error = file.path + ": " + output_problem_text(out.problem);
       return false;  // each unfinished output is abandoned as it goes
     }

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
+
 struct OutputBytes {
   std::string path;
   std::string bytes;
+  NameOrigin origin = NameOrigin::typed;  // invented: the .mtl beside an OBJ
 };
 
 // False with a one-line reason naming the file.

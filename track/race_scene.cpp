@@ -18,7 +18,7 @@ RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<st
     const LibraryLoad library = load_shape_library(library_file, 1);
     if (!result.problem.empty()) continue;
     if (!library.found) {
-      result.problem = library_file + ": cannot open library archive";
+      result.problem = cut_quoted_text(library_file) + ": cannot open library archive";
     } else if (library.limit != nullptr) {
       result.problem = std::string("limit reached: ") + library.limit;
     }

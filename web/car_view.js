@@ -125,15 +125,19 @@
     engine = await Page.startEngine();
     state.paint = Page.intSetting(params, "paint", 1, 1, engine.maxPaintJob());
     state.size = Page.parseSize(engine, params.get("size") || "320x200");
-    const carUrl = params.get("car") || "examples/car.3sh";
-    if (/^[a-z]+:|^\/\//i.test(carUrl)) throw new Error("car= names an archive on this site, not another");
+    const carUrl = Page.siteAddress(params.get("car") || "examples/car.3sh");
+    if (!carUrl) throw new Error("car= names an archive on this site, not another");
     state.yaw = engine.carDefaultYaw();
-    const folderUrl = carUrl.slice(0, carUrl.lastIndexOf("/") + 1);
     const [bytes, materials] = await Promise.all([
       Page.fetchBytes(carUrl),
-      Page.fetchBytes(folderUrl + "defmat.txt").catch(() => Page.fetchBytes("examples/defmat.txt")),
+      Page.fetchBytes(new URL("defmat.txt", carUrl)).catch(() => Page.fetchBytes("examples/defmat.txt")),
     ]);
-    state.archive = { name: baseName(carUrl), bytes };
+    const path = carUrl.pathname;
+    let name = baseName(path);
+    try {
+      name = baseName(decodeURIComponent(path));
+    } catch {}  // a stray "%" stays as it is
+    state.archive = { name, bytes };
     state.materials = materials;
     draw(true);
   } catch (e) {

@@ -362,6 +362,22 @@ const Page = (() => {
     });
   }
 
+  // An address the page took from its own address, resolved as the browser
+  // will fetch it; null unless it is on this site, under the page's folder.
+  // No pattern on the text can tell: the browser drops tabs and spaces and
+  // reads "\\" as "/" before it resolves.
+  function siteAddress(text) {
+    let url;
+    try {
+      url = new URL(text, window.location.href);
+    } catch {
+      return null;
+    }
+    const site = new URL(".", window.location.href);
+    if (url.origin !== site.origin || !url.pathname.startsWith(site.pathname)) return null;
+    return url;
+  }
+
   async function fetchBytes(url) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`cannot load ${url} (${response.status})`);
@@ -370,6 +386,6 @@ const Page = (() => {
 
   return {
     showError, clearError, startEngine, settings, intSetting, parseWords, parseSize, setAddress, present, pending,
-    saveButtons, writeFiles, acceptFiles, fetchBytes,
+    saveButtons, writeFiles, acceptFiles, siteAddress, fetchBytes,
   };
 })();

@@ -176,16 +176,22 @@ void leave_window() {
   g_window = nullptr;
 }
 
-bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch) {
-  if (g_window == nullptr || pixels == nullptr) return false;
+bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch, std::string* error) {
+  if (g_window == nullptr || pixels == nullptr) {
+    *error = "no window to draw in";
+    return false;
+  }
   SDL_Surface* screen = SDL_GetWindowSurface(g_window);
-  if (screen == nullptr) return false;
+  if (screen == nullptr) {
+    *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
   // The page's 0xAARRGGBB words, presented as they are: the copy takes the
   // colour bytes and leaves the alpha byte out.
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
-  if (source == nullptr) return false;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  const bool ok = SDL_BlitSurface(source, nullptr, screen, nullptr) == 0 && SDL_UpdateWindowSurface(g_window) == 0;
+  const bool ok = source != nullptr && SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE) == 0 &&
+                  SDL_BlitSurface(source, nullptr, screen, nullptr) == 0 && SDL_UpdateWindowSurface(g_window) == 0;
+  if (!ok) *error = std::string("cannot draw in the window: ") + SDL_GetError();
   SDL_FreeSurface(source);
   return ok;
 }

@@ -17,8 +17,9 @@ void leave_window();
 
 // Copies a page of 0xAARRGGBB words, `pitch` bytes a row, into the window
 // and shows it; the alpha byte is ignored. False when the window has no
-// surface to draw on.
-bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch);
+// surface to draw on (SDL could not make one, as out of memory), with the
+// reason in *error.
+bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch, std::string* error);
 
 void toggle_fullscreen();
 

@@ -24,4 +24,32 @@ TEST(EscapedText, ControlSpaceAndHighBytesBecomeHexTheRestStays) {
   for (const Case& c : cases) EXPECT_EQ(escaped_text(c.text), c.shown) << c.shown;
 }
 
+// A quoted text is cut only when its escaped form passes the limit, and never
+// inside an escape.
+TEST(CutQuotedText, LongTextIsCutAtWholeEscapesWithItsLengthShown) {
+  const std::string limit(kMaxQuotedBytes, 'a');
+  const std::string cut = "\u2026 (";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"short, escaped, space kept", "z\x1b]2;pwned\x07 x.lib", "z\\x1b]2;pwned\\x07 x.lib"},
+      {"exactly at the limit", limit, limit},
+      {"one byte past it", limit + "b", limit + cut + "201 bytes)"},
+      {"escapes at the limit, whole",
+       std::string(kMaxQuotedBytes - 4, 'a') + "\n", std::string(kMaxQuotedBytes - 4, 'a') + "\\x0a"},
+      {"an escape that does not fit is left out whole",
+       std::string(kMaxQuotedBytes - 3, 'a') + "\n", std::string(kMaxQuotedBytes - 3, 'a') + cut + "198 bytes)"},
+      {"a megabyte", std::string(1 << 20, '\xff'),
+       [] {
+         std::string s;
+         for (size_t i = 0; i < kMaxQuotedBytes / 4; ++i) s += "\\xff";
+         return s;
+       }() + cut + "1048576 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_quoted_text(c.text), c.shown) << c.what;
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ for input in scenery1.lib race1/loop.trk defmat.txt STSLNA.3SH stxlat.cfg race1/
 done
 
 fresh "a frame name of the range lands on an input"
-ln -s defmat.txt frame_00003.tga
+ln defmat.txt frame_00003.tga  # a symbolic link there is refused before (invented_names.sh)
 before=$(digest defmat.txt)
 expect 1 "polyscene: frame_00003.tga: output is the same file as an input" -- "${scene[@]}" --frames 0:5 -o frame.tga race1 scenery1.lib scenery2.lib
 unchanged defmat.txt "$before"
@@ -139,7 +139,7 @@ done_case
 fresh "race directory that cannot be used"
 long=$(printf 'd%.0s' $(seq 5000))
 ln -s loop loop
-expect 1 "polyscene: $long: no such race directory" -- "${scene[@]}" "$long" scenery1.lib
+expect 1 "polyscene: ${long:0:200}… (5000 bytes): no such race directory" -- "${scene[@]}" "$long" scenery1.lib
 expect 1 "polyscene: loop: no such race directory" -- "${scene[@]}" loop scenery1.lib
 unprivileged "$polyscene"
 # The user can read the race where it may, so only the mode refuses.

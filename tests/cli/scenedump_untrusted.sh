@@ -105,7 +105,7 @@ done_case
 fresh "race directory that cannot be used"
 long=$(printf 'd%.0s' $(seq 5000))
 ln -s loop loop
-expect 1 "scenedump: $long: no such race directory" -- "$scenedump" "$long"
+expect 1 "scenedump: ${long:0:200}… (5000 bytes): no such race directory" -- "$scenedump" "$long"
 expect 1 "scenedump: loop: no such race directory" -- "$scenedump" loop
 done_case
 

@@ -128,6 +128,65 @@ TEST_F(OutputFileTest, TargetsOfEveryKind) {
   }
 }
 
+// A name the program made up: only nothing or a regular file is written;
+// whatever a link there points at stays as it was.
+TEST_F(OutputFileTest, InventedNamesAreNeverFollowed) {
+  struct Case {
+    const char* what;
+    void (*set_up)(const std::string& dir);
+    OutputProblem problem;
+    const char* after;  // contents of "out" afterwards, not followed; nullptr: no regular file there
+  };
+  const Case cases[] = {
+      {"new file", [](const std::string&) {}, OutputProblem::none, "new picture bytes"},
+      {"regular file replaced", [](const std::string& d) { write_file(d + "/out", "old"); }, OutputProblem::none,
+       "new picture bytes"},
+      {"link to a file",
+       [](const std::string& d) {
+         write_file(d + "/real", "old");
+         ::symlink("real", (d + "/out").c_str());
+       },
+       OutputProblem::invented_link, nullptr},
+      {"link to nothing", [](const std::string& d) { ::symlink("planted", (d + "/out").c_str()); },
+       OutputProblem::invented_link, nullptr},
+      {"link to a character device", [](const std::string& d) { ::symlink("/dev/null", (d + "/out").c_str()); },
+       OutputProblem::invented_link, nullptr},
+      {"directory", [](const std::string& d) { ::mkdir((d + "/out").c_str(), 0755); },
+       OutputProblem::invented_not_file, nullptr},
+      {"FIFO", [](const std::string& d) { ::mkfifo((d + "/out").c_str(), 0600); }, OutputProblem::invented_not_file,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_directory_tree(dir);
+    std::filesystem::create_directories(dir);
+    c.set_up(dir);
+    const std::string name = dir + "/out";
+    EXPECT_EQ(check_output(name, NameOrigin::invented), c.problem);
+    EXPECT_EQ(write_output_file(name, bytes_of(kPicture), NameOrigin::invented), c.problem);
+    struct stat info;
+    const bool is_file = ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    EXPECT_EQ(is_file, c.after != nullptr);
+    if (c.after != nullptr) {
+      EXPECT_EQ(contents(name), c.after);
+    }
+    if (std::filesystem::exists(dir + "/real")) {
+      EXPECT_EQ(contents(dir + "/real"), "old");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/planted"));
+    for (const std::string& n : names()) EXPECT_NE(n[0], '.') << "temporary file left: " << n;
+  }
+  // An input of this run is no more replaced under an invented name.
+  write_file(dir + "/in", "input");
+  remember_opened_inputs();
+  {
+    InputFile in;
+    ASSERT_TRUE(open_input(dir + "/in", in));
+  }
+  EXPECT_EQ(write_output_file(dir + "/in", bytes_of(kPicture), NameOrigin::invented), OutputProblem::same_as_input);
+  EXPECT_EQ(contents(dir + "/in"), "input");
+}
+
 TEST_F(OutputFileTest, LinkStaysALinkAndOnlyItsTargetChanges) {
   write_file(dir + "/real", "old");
   ASSERT_EQ(::symlink("real", (dir + "/out").c_str()), 0);

@@ -36,9 +36,10 @@ cd "$work"
 libs=(scenery1.lib scenery2.lib)
 export LSAN_OPTIONS="suppressions=$source_dir/tests/viewer/lsan_window.supp:print_suppressions=0"
 
+# start_x [DEPTH]: a virtual X server of that colour depth (default 24).
 start_x() {
   : > display
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display > xvfb.log 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "1280x1024x${1:-24}" -nolisten tcp 3> display > xvfb.log 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s display ] && break
@@ -200,6 +201,43 @@ case "$case_name" in
       fail "a failed picture gave: $(cat viewer.err)"
     xdotool key --window "$wid" Right
     until_shows next.tga > /dev/null
+    ;;
+  planted_shot)
+    # F12's names are made up by the viewer: a link planted at one is not
+    # written through. One line, nothing written, and the viewer goes on.
+    start_x
+    mkdir home
+    echo notes > home/notes.txt
+    scene --frame 30 --follow 1 -o start.tga
+    scene --frame 31 --follow 1 -o next.tga
+    ln -s home/notes.txt view_00030.tga
+    ln -s home/new.txt view_00031.tga
+    start_viewer --paused --frame 30
+    until_shows start.tga > /dev/null
+    xdotool key --window "$wid" F12
+    xdotool key --window "$wid" Right
+    until_shows next.tga > /dev/null
+    xdotool key --window "$wid" F12
+    for _ in $(seq 50); do
+      [ "$(wc -l < viewer.err)" -ge 2 ] && break
+      sleep 0.1
+    done
+    printf 'polyview: view_%s.tga: output name chosen by the program is a symbolic link\n' 00030 00031 > want.err
+    cmp -s viewer.err want.err || fail "planted links at F12 names gave: $(cat viewer.err)"
+    [ "$(cat home/notes.txt)" = notes ] && [ "$(ls home)" = notes.txt ] || fail "F12 wrote through a link: $(ls home)"
+    [ -L view_00030.tga ] && [ -L view_00031.tga ] || fail "a planted link was replaced"
+    kill -0 "$viewer_pid" 2> /dev/null || fail "polyview ended: $(cat viewer.err)"
+    ;;
+  no_surface)
+    # SDL makes no window surface for an 8-bit screen, as it makes none when
+    # memory runs out: the viewer ends with its one line, never stays black.
+    start_x 8
+    status=0
+    timeout -k 5 30 "$bin/polyview" race1 "${libs[@]}" > out.txt 2> err.txt || status=$?
+    [ "$status" = 1 ] || fail "status $status without a window surface: $(cat err.txt)"
+    [ "$(wc -l < err.txt)" = 1 ] && grep -q '^polyview: cannot draw in the window: ' err.txt ||
+      fail "without a window surface: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "output without a window surface"
     ;;
   playback)
     # The replay clock runs 20 frames a second from the key that starts it:

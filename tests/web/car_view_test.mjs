@@ -4,7 +4,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   canvasPixels, comparePixels, errorText, expect, openView, readTga, runCases, runNative, scratchDir, sourceDir,
-  startBrowser, startServer,
+  startBrowser, startOtherSite, startServer,
 } from "./harness.mjs";
 import { archiveBytes, wedgeShape } from "./fixtures.mjs";
 
@@ -24,6 +24,8 @@ const notArchive = path.join(work, "notes.3sh");
 fs.writeFileSync(notArchive, "this is a text file, not a shape archive\n");
 
 const server = await startServer(undefined, { "/more/wedge.3sh": wedge });
+// Serves a drawable archive to anyone who asks, as an attacker's site would.
+const other = await startOtherSite(fs.readFileSync(wedge));
 const { browser, close } = await startBrowser();
 const draws = (page) => page.$eval("#view", (c) => Number(c.dataset.draws || 0));
 
@@ -92,6 +94,23 @@ const ok = await runCases([
     const away = await openView(browser, `${server.url}index.html?car=https://example.invalid/car.3sh`);
     expect(/names an archive on this site/.test(await errorText(away)), `error line "${await errorText(away)}"`);
     await away.close();
+  }],
+
+  ["car= naming another site, however written, fetches nothing from it", async () => {
+    // The browser drops tabs and a leading space and reads "\\" as "/" when
+    // it resolves an address; each of these once reached the other site.
+    for (const car of [`/%5C${other.host}/x/car.3sh`, `%20http://${other.host}/x/car.3sh`,
+      `ht%09tp://${other.host}/x/car.3sh`, `http://${other.host}/x`, `//${other.host}/x/car.3sh`]) {
+      const page = await openView(browser, `${server.url}index.html?car=${car}`);
+      // A fetch starts before any error could be shown: settled by now.
+      await new Promise((ok) => setTimeout(ok, 300));
+      const error = await errorText(page);
+      expect(/names an archive on this site/.test(error), `car=${car}: error line "${error}"`);
+      expect(other.requests.length === 0, `car=${car}: the other site was asked for ${other.requests.join(", ")}`);
+      const drawn = await page.$eval("#view", (c) => c.dataset.frame);
+      expect(drawn === undefined, `car=${car}: a car was drawn`);
+      await page.close();
+    }
   }],
 
   ["dragging turns the car, the wheel zooms, and reset gives polysnap's view again", async () => {
@@ -183,5 +202,6 @@ const ok = await runCases([
 
 await close();
 await server.close();
+await other.close();
 fs.rmSync(work, { recursive: true, force: true });
 process.exit(ok ? 0 : 1);

@@ -43,6 +43,20 @@ export async function startServer(root = siteDir, extra = {}) {
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((ok) => server.close(ok)) };
 }
 
+// Another origin (its own port on 127.0.0.1) that answers every request with
+// `body` and keeps each path asked for in `requests`: a page that must not
+// reach it shows there whether it did.
+export async function startOtherSite(body) {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    requests.push(req.url);
+    res.writeHead(200, { "Content-Type": "application/octet-stream", "Access-Control-Allow-Origin": "*" });
+    res.end(body);
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return { host: `127.0.0.1:${server.address().port}`, requests, close: () => new Promise((ok) => server.close(ok)) };
+}
+
 export function chromiumPath() {
   if (process.env.POLYSNAP_CHROMIUM) return process.env.POLYSNAP_CHROMIUM;
   for (const dir of (process.env.PATH || "").split(":")) {
