@@ -55,10 +55,10 @@ using OwnedImage = std::unique_ptr<Image, ImageRelease>;
 // Status 0; for nullptr every number is -1, pixels is nullptr, status -1.
 int image_info(const Image* image, ImageInfo* info);
 
-// `source` with every pixel that is exactly kClearColour32 replaced by
-// `background`, into `into` (which may be `source`): both 4 bytes per pixel
-// and of one size, else false and nothing written. Every drawn pixel, a
-// translucent one too, stays as drawn.
+// `source` as a picture without alpha shows it, into `into` (which may be
+// `source`): every pixel that is exactly kClearColour32 becomes `background`,
+// every other keeps the colour drawn, and all are opaque. Both 4 bytes per
+// pixel and of one size, else false and nothing written.
 bool image_composite_clear(const Image* source, Image* into, uint32_t background);
 
 // A colour value as stored in a pixel of the given width.
