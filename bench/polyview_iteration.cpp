@@ -80,7 +80,7 @@ void count_rate(benchmark::State& state) {
 void BM_ViewerIteration(benchmark::State& state, View view) {
   const bool ran = each_frame(state, view, [](int32_t frame, const RaceOptions& options) {
     draw_view(frame, options);
-    present_page(target_image);
+    present_page(target_image, kSkyColour32);
   });
   if (ran) count_rate(state);
 }
@@ -119,7 +119,7 @@ void BM_ViewerSplit(benchmark::State& state, View view) {
     render += since(&t);
     draw_replay_panel();
     panel += since(&t);
-    present_page(target_image);
+    present_page(target_image, kSkyColour32);
     present += since(&t);
   });
   if (!ran) return;

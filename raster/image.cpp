@@ -142,7 +142,7 @@ bool image_composite_clear(const Image* source, Image* into, uint32_t background
     for (int32_t x = 0; x < from.width; ++x) {
       uint32_t v;
       std::memcpy(&v, in + 4 * x, 4);
-      v = v == kClearColour32 ? background : v | 0xFF000000u;
+      v = composite_clear_pixel(v, background);
       std::memcpy(out + 4 * x, &v, 4);
     }
   }

@@ -60,6 +60,10 @@ int image_info(const Image* image, ImageInfo* info);
 // every other keeps the colour drawn, and all are opaque. Both 4 bytes per
 // pixel and of one size, else false and nothing written.
 bool image_composite_clear(const Image* source, Image* into, uint32_t background);
+// The same for one pixel value.
+inline uint32_t composite_clear_pixel(uint32_t pixel, uint32_t background) {
+  return pixel == kClearColour32 ? background : pixel | 0xFF000000u;
+}
 
 // A colour value as stored in a pixel of the given width.
 uint16_t colour_to_565(uint32_t colour);
