@@ -81,7 +81,7 @@ void BM_ViewerIteration(benchmark::State& state, View view) {
   const bool ran = each_frame(state, view, [](int32_t frame, const RaceOptions& options) {
     draw_view(frame, options);
     std::string error;
-    present_page(target_image, &error);
+    present_page(target_image, kSkyColour32, &error);
   });
   if (ran) count_rate(state);
 }
@@ -121,7 +121,7 @@ void BM_ViewerSplit(benchmark::State& state, View view) {
     draw_replay_panel();
     panel += since(&t);
     std::string error;
-    present_page(target_image, &error);
+    present_page(target_image, kSkyColour32, &error);
     present += since(&t);
   });
   if (!ran) return;

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 
 #include "base/path_text.h"
 #include "base/text_escape.h"
+#include "driver/video_writer.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -20,7 +22,8 @@ constexpr const char* kPolysceneUsage =
     "Usage: polyscene [options] <race_directory> <library_archive>...\n"
     "\n"
     "Renders a race scene at one replay frame into a TGA picture, with the\n"
-    "replay panel drawn over it. Libraries are loaded in the order given; the\n"
+    "replay panel drawn over it, or a range of frames into pictures or one\n"
+    "video. Libraries are loaded in the order given; the\n"
     "track's shape numbers count across them. \"stxlat.cfg\", \"defmat.txt\" and\n"
     "the car shape files are read from the current directory.\n"
     "\n"
@@ -28,7 +31,10 @@ constexpr const char* kPolysceneUsage =
     "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
     "                           each frame goes to NAME with _<frame> before the\n"
     "                           extension, e.g. scene_00012.tga; \"-\", a device\n"
-    "                           or a FIFO is written as a stream (not with --frames)\n"
+    "                           or a FIFO is written as a stream (not with --frames);\n"
+    "                           a name ending .mp4 (H.264), .webm (VP9), .mkv\n"
+    "                           (lossless FFV1) or .gif writes one video of every\n"
+    "                           frame, one video frame per replay frame\n"
     "  --frame N                replay frame to show (default 0)\n"
     "  --frames A:B             every frame from A to B, one picture each; B is cut\n"
     "                           at the race's last frame, and A: runs to it\n"
@@ -36,10 +42,36 @@ constexpr const char* kPolysceneUsage =
     "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking north-east)\n"
     "  --follow P               camera behind and above player P's car\n"
     "  --view 1|3               following view: 1 close behind (default), 3 high behind\n"
+    "  --background RRGGBB      what shows where nothing was drawn: a video always\n"
+    "                           fills it (default 87CEEB, a sky); a picture keeps\n"
+    "                           it transparent unless this is given\n"
     "  --no-panel               leave the replay panel out\n"
+    "  --speed S                a video's playback speed, 0.25 to 8 (default 1: the\n"
+    "                           replay's 20 frames a second); a GIF takes 0.25,\n"
+    "                           0.5, 1, 2, 4 or 8\n"
+    "  --quality Q              a .mp4 or .webm video's quality, 0 to 100 (default\n"
+    "                           55: H.264 CRF 23, VP9 CRF 28; CRF = 51 or 63 times\n"
+    "                           (100 - Q) / 100)\n"
     "  -h, --help               show this text\n";
 
-constexpr const char* kOwnOptions[] = {"--frames"};
+constexpr const char* kOwnOptions[] = {"--frames", "--speed", "--quality"};
+
+bool parse_video_option(const OwnOption& own, SceneRequest* r, std::string* error) {
+  if (own.name == "--speed") {
+    r->speed_given = true;
+    return parse_replay_speed(own.value, &r->speed, error);
+  }
+  int64_t q = -1;
+  const char* end = own.value.data() + own.value.size();
+  const auto [ptr, ec] = std::from_chars(own.value.data(), end, q);
+  if (ec != std::errc() || ptr != end || q < 0 || q > 100) {
+    *error = "bad quality (want 0 to 100): " + own.value;
+    return false;
+  }
+  r->quality = static_cast<int>(q);
+  r->quality_given = true;
+  return true;
+}
 
 }  // namespace
 
@@ -59,8 +91,13 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
   *help = outcome == ParseOutcome::help;
   if (outcome != ParseOutcome::run) return std::nullopt;
   r.last_frame = r.race.frame;
+  r.speed = 1.0;
+  r.quality = kDefaultVideoQuality;
   for (const OwnOption& own : r.race.own) {
-    // --frames is polyscene's only own option.
+    if (own.name != "--frames") {
+      if (!parse_video_option(own, &r, error)) return std::nullopt;
+      continue;
+    }
     const std::string& v = own.value;
     const size_t colon = v.find(':');
     std::string ignored;
@@ -81,15 +118,16 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
     *error = "--frame and --frames exclude each other";
     return std::nullopt;
   }
+  r.video = video_format_for(r.race.output);
+  if ((r.speed_given || r.quality_given) && r.video == VideoFormat::none) {
+    *error = "--speed and --quality are for a video (.mp4, .webm, .mkv or .gif)";
+    return std::nullopt;
+  }
+  if (r.quality_given && video_crf(r.video, r.quality) < 0) {
+    *error = "--quality is for a lossy video (.mp4 or .webm)";
+    return std::nullopt;
+  }
   return r;
-}
-
-std::string frame_file_name(const std::string& output, int32_t frame) {
-  char number[16];
-  std::snprintf(number, sizeof number, "_%05d", frame);
-  const size_t dot = extension_dot(output);
-  if (dot == std::string::npos) return output + number;
-  return output.substr(0, dot) + number + output.substr(dot);
 }
 
 namespace {
@@ -115,6 +153,76 @@ bool cut_range_at_last_frame(SceneRequest& request, std::FILE* err) {
   return true;
 }
 
+// What a run writes its frames into: numbered TGA pictures, or one video.
+struct FrameSink {
+  const SceneRequest* request;
+  VideoWriter* video;
+};
+
+bool check_video_output(const SceneRequest& request, std::FILE* err) {
+  const RaceOptions& r = request.race;
+  const VideoSettings settings{request.video, r.width, r.height, request.speed, request.quality, r.background};
+  if (const std::string problem = video_settings_problem(settings); !problem.empty()) {
+    std::fprintf(err, "polyscene: %s\n", problem.c_str());
+    return false;
+  }
+  if (is_stream_output(r.output)) {
+    std::fprintf(err, "polyscene: %s: a video needs a regular file, not a stream\n", cut_quoted_text(r.output).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool open_sink(const SceneRequest& request, FrameSink* sink, std::FILE* err) {
+  sink->request = &request;
+  sink->video = nullptr;
+  if (request.video == VideoFormat::none) return true;
+  const RaceOptions& r = request.race;
+  const VideoSettings settings{request.video, r.width, r.height, request.speed, request.quality, r.background};
+  std::string problem;
+  sink->video = video_open(r.output, settings, &problem);
+  if (sink->video == nullptr) std::fprintf(err, "polyscene: %s: %s\n", cut_quoted_text(r.output).c_str(), problem.c_str());
+  return sink->video != nullptr;
+}
+
+// The page of frame f, as the next picture or video frame. On failure
+// *problem names what failed, for one line.
+bool sink_frame(FrameSink* sink, int32_t f, std::string* problem) {
+  const SceneRequest& request = *sink->request;
+  const RaceOptions& r = request.race;
+  if (sink->video != nullptr) {
+    if (video_add_frame(sink->video, target_image)) return true;
+    *problem = cut_quoted_text(r.output) + ": " + video_problem(sink->video);
+    return false;
+  }
+  const std::string name = request.range ? frame_file_name(r.output, f) : r.output;
+  // A still keeps the clear colour as alpha unless asked for a background.
+  if (r.background_given) image_composite_clear(target_image, target_image, r.background);
+  tga_save(name, target_image, request.range ? NameOrigin::invented : NameOrigin::typed);
+  if (tga_status.code == 0) return true;
+  *problem = cut_quoted_text(name) + ": " + tga_status_reason();
+  return false;
+}
+
+bool close_sink(FrameSink* sink, bool ok, std::string* problem) {
+  if (sink->video == nullptr) return ok;
+  if (!ok) {
+    video_abandon(sink->video);
+    return false;
+  }
+  if (video_finish(sink->video, problem)) return true;
+  *problem = cut_quoted_text(sink->request->race.output) + ": " + *problem;
+  return false;
+}
+
+void show_progress(int64_t done, int64_t total, double elapsed, std::FILE* err) {
+  const double rate = elapsed > 0 ? done / elapsed : 0.0;
+  const double left = rate > 0 ? (total - done) / rate : 0.0;
+  std::fprintf(err, "\rframe %lld/%lld  %.1f fps  %.0f s left ", static_cast<long long>(done),
+               static_cast<long long>(total), rate, left);
+  std::fflush(err);
+}
+
 }  // namespace
 
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -125,20 +233,24 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   if (!parsed) return usage_error(kPolysceneCommand, error, err);
   SceneRequest request = *parsed;
   const RaceOptions& r = request.race;
-  if (request.range && !check_numbered_output(kPolysceneCommand, r.output, err)) return 1;
+  const bool video = request.video != VideoFormat::none;
+  if (video && !check_video_output(request, err)) return 1;
+  if (!video && request.range && !check_numbered_output(kPolysceneCommand, r.output, err)) return 1;
   const RememberedInputs inputs;
   if (!start_race_command(kPolysceneCommand, r, inputs, err)) return 1;
 
   if (request.range && !cut_range_at_last_frame(request, err)) return 1;
   // Every input is open by now: no picture is written unless none of them
   // would be replaced.
-  const NameOrigin origin = request.range ? NameOrigin::invented : NameOrigin::typed;
+  // Numbered frames are names this command makes up.
+  const NameOrigin origin = request.range && !video ? NameOrigin::invented : NameOrigin::typed;
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
-    const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
+    const std::string name = request.range && !video ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     if (const OutputProblem refused = check_output(name, origin); refused != OutputProblem::none) {
       std::fprintf(err, "polyscene: %s: %s\n", cut_quoted_text(name).c_str(), output_problem_text(refused));
       return 1;
     }
+    if (video) break;
   }
 
   // The scene is drawn straight onto the display page, under the panel, as a
@@ -148,30 +260,25 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     return 1;
   }
   set_panel_view(r);
+  FrameSink sink{};
+  if (!open_sink(request, &sink, err)) {
+    close_display();
+    return 1;
+  }
 
   const bool progress = request.range && ::isatty(fileno(err));
   const auto start = std::chrono::steady_clock::now();
   const int64_t total = static_cast<int64_t>(request.last_frame) - r.frame + 1;
-  int status = 0;
-  for (int64_t f = r.frame; f <= request.last_frame; ++f) {
+  bool ok = true;
+  std::string problem;
+  for (int64_t f = r.frame; f <= request.last_frame && ok; ++f) {
     draw_view(static_cast<int32_t>(f), r);
-    const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
-    tga_save(name, target_image, origin);
-    if (tga_status.code != 0) {
-      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", cut_quoted_text(name).c_str(),
-                   tga_status_reason());
-      status = 1;
-      break;
-    }
-    if (progress) {
-      const int64_t done = f - r.frame + 1;
-      const double elapsed = seconds_since(start);
-      std::fprintf(err, "\rframe %lld/%lld  %.1f fps", static_cast<long long>(done), static_cast<long long>(total),
-                   elapsed > 0 ? done / elapsed : 0.0);
-      std::fflush(err);
-    }
+    ok = sink_frame(&sink, static_cast<int32_t>(f), &problem);
+    if (ok && progress) show_progress(f - r.frame + 1, total, seconds_since(start), err);
   }
+  ok = close_sink(&sink, ok, &problem);
   if (progress) std::fputc('\n', err);
+  if (!ok) std::fprintf(err, "polyscene: %s\n", problem.c_str());
   close_display();
-  return status;
+  return ok ? 0 : 1;
 }

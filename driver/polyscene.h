@@ -1,5 +1,5 @@
 // polyscene: a race scene at one frame, or a range of frames, into TGA
-// pictures with the replay panel drawn over them.
+// pictures or one video, with the replay panel drawn over them.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +9,23 @@
 #include <vector>
 
 #include "driver/race_command.h"
+#include "driver/video_writer.h"
 
 struct SceneRequest {
   RaceOptions race;  // race.frame is the first frame
   int32_t last_frame;
   bool range;
   bool to_last_frame;  // "--frames A:"
+  VideoFormat video;   // by the output's name: none writes pictures
+  double speed;
+  int quality;
+  bool speed_given;
+  bool quality_given;
 };
 
 // Parses the arguments (without the program name). On failure returns
 // nullopt with the reason in *error; a help request sets *help.
 std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& args, std::string* error, bool* help);
-
-// The name of frame f's picture in a range: the output name with "_" and the
-// frame number (five digits at least) before its extension.
-std::string frame_file_name(const std::string& output, int32_t frame);
 
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 

@@ -20,6 +20,9 @@ constexpr const char* kPolyviewUsage =
     "  --follow P               follow player P (default 1)\n"
     "  --view 1|3               following view: 1 close behind (default), 3 high behind\n"
     "  --camera X,Y,Z,YAW,PITCH start in the free view from this camera\n"
+    "  --background RRGGBB      what the window shows where nothing was drawn\n"
+    "                           (default 87CEEB, a sky; F12 pictures fill it\n"
+    "                           only when this is given)\n"
     "  --no-panel               leave the replay panel out\n"
     "  --paused                 start paused\n"
     "  --speed S                replay speed, 0.25 to 8 (default 1)\n"
@@ -45,21 +48,6 @@ constexpr const char* kPolyviewUsage =
 constexpr const char* kOwnOptions[] = {"--speed"};
 constexpr const char* kOwnFlags[] = {"--paused"};
 
-// Decimal digits with an optional fraction: "2", "0.5".
-bool parse_speed(const std::string& text, double* speed) {
-  size_t i = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  if (i == 0) return false;
-  if (i < text.size() && text[i] == '.') {
-    const size_t fraction = ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == fraction) return false;
-  }
-  if (i != text.size()) return false;
-  *speed = std::strtod(text.c_str(), nullptr);
-  return *speed >= kSlowestSpeed && *speed <= kFastestSpeed;
-}
-
 }  // namespace
 
 const RaceCommand kPolyviewCommand{.program = "polyview",
@@ -82,8 +70,7 @@ std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& ar
   for (const OwnOption& own : view.race.own) {
     if (own.name == "--paused") {
       view.paused = true;
-    } else if (!parse_speed(own.value, &view.speed)) {
-      *error = "bad speed (want 0.25 to 8, such as 2 or 0.5): " + cut_quoted_text(own.value);
+    } else if (!parse_replay_speed(own.value, &view.speed, error)) {
       return std::nullopt;
     }
   }

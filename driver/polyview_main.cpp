@@ -10,7 +10,6 @@
 
 #include "base/text_escape.h"
 #include "driver/command_top.h"
-#include "driver/polyscene.h"
 #include "driver/polyview.h"
 #include "driver/window_page.h"
 #include "image/tga.h"
@@ -28,11 +27,13 @@ double now_seconds() {
 }
 
 // The window's own keys; the rest are every viewer's.
-void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* quit) {
+void key(const Viewer* v, const RaceOptions& r, const WindowEvent& e, bool* quit) {
   switch (e.key) {
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
-      const std::string name = frame_file_name(shots, v->shown_frame);
+      const std::string name = frame_file_name(r.output, v->shown_frame);
+      // A still, as polyscene writes it: filled only when asked.
+      if (r.background_given) image_composite_clear(target_image, target_image, r.background);
       tga_save(name, target_image, NameOrigin::invented);
       if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), tga_status_reason());
       return;
@@ -43,20 +44,20 @@ void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* 
 }
 
 // A window that cannot show the page would stay black: the viewer ends.
-bool shown() {
+bool shown(uint32_t background) {
   std::string error;
-  if (present_page(target_image, &error)) return true;
+  if (present_page(target_image, background, &error)) return true;
   std::fprintf(stderr, "polyview: %s\n", error.c_str());
   return false;
 }
 
-bool handle(Viewer* v, const std::string& shots, const WindowEvent& e, double now, bool* quit) {
+bool handle(Viewer* v, const RaceOptions& r, const WindowEvent& e, double now, bool* quit) {
   switch (e.kind) {
     case WindowEventKind::kQuit:
       *quit = true;
       break;
     case WindowEventKind::kKey:
-      if (!viewer_key(v, e.key, e.shift, e.digit, now)) key(v, shots, e, quit);
+      if (!viewer_key(v, e.key, e.shift, e.digit, now)) key(v, r, e, quit);
       break;
     case WindowEventKind::kResized: {
       const int32_t w = e.width < 1 ? 1 : e.width > 32767 ? 32767 : e.width;
@@ -72,7 +73,7 @@ bool handle(Viewer* v, const std::string& shots, const WindowEvent& e, double no
     }
     case WindowEventKind::kExposed:
       // A page owed a picture (a resize comes with an expose) is shown once drawn.
-      if (!v->redraw) return shown();
+      if (!v->redraw) return shown(r.background);
       break;
     case WindowEventKind::kPointer:
       viewer_pointer(v, read_mouse());
@@ -100,13 +101,13 @@ int run(const ViewRequest& request) {
   WindowEvent events[256];
   bool quit = false;
   while (!quit) {
-    if (viewer_draw(&v, now_seconds()) && !shown()) return 1;
+    if (viewer_draw(&v, now_seconds()) && !shown(r.background)) return 1;
     const double due = clock_next_frame_in(v.clock, now_seconds());
     const int32_t timeout_ms = due < 0 ? -1 : static_cast<int32_t>(std::ceil(due * 1000.0));
     const int32_t count = wait_window_events(timeout_ms, events, 256);
     const double after = now_seconds();
     for (int32_t i = 0; i < count && !quit; ++i)
-      if (!handle(&v, r.output, events[i], after, &quit)) return 1;
+      if (!handle(&v, r, events[i], after, &quit)) return 1;
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/text_escape.h"
+#include "base/path_text.h"
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "platform/files.h"
@@ -19,6 +20,7 @@
 #include "track/race_scene.h"
 #include "view/engine_state.h"
 #include "view/replay_panel.h"
+#include "view/viewer.h"
 
 namespace {
 
@@ -59,6 +61,17 @@ bool parse_camera(const std::string& text, SceneCamera* camera_out) {
     start = comma + 1;
   }
   *camera_out = SceneCamera{v[0], v[1], v[2], v[3], v[4]};
+  return true;
+}
+
+// RRGGBB in hex, either case, with an optional leading '#'.
+bool parse_background(std::string_view text, uint32_t* colour) {
+  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+  uint32_t rgb = 0;
+  if (text.size() != 6) return false;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + 6, rgb, 16);
+  if (ec != std::errc() || ptr != text.data() + 6) return false;
+  *colour = 0xFF000000u | rgb;
   return true;
 }
 
@@ -105,6 +118,12 @@ Taken picture_option(const std::string& a, const std::string& v, RaceOptions* r,
     }
     r->view = static_cast<int8_t>(v[0] - '0');
     *view_given = true;
+  } else if (a == "--background") {
+    if (!parse_background(v, &r->background)) {
+      *error = "bad background (want RRGGBB in hex, such as 87CEEB): " + cut_quoted_text(v);
+      return Taken::failed;
+    }
+    r->background_given = true;
   } else {
     return Taken::no;
   }
@@ -112,7 +131,8 @@ Taken picture_option(const std::string& a, const std::string& v, RaceOptions* r,
 }
 
 bool takes_picture_value(const std::string& a) {
-  return a == "-o" || a == "--output" || a == "--size" || a == "--camera" || a == "--follow" || a == "--view";
+  return a == "-o" || a == "--output" || a == "--size" || a == "--camera" || a == "--follow" || a == "--view" ||
+         a == "--background";
 }
 
 // Whether the option takes the next argument as its value.
@@ -154,6 +174,24 @@ bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame,
     return false;
   }
   *frame = static_cast<int32_t>(value);
+  return true;
+}
+
+bool parse_replay_speed(const std::string& text, double* speed, std::string* error) {
+  size_t i = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  bool ok = i > 0;
+  if (ok && i < text.size() && text[i] == '.') {
+    const size_t fraction = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    ok = i > fraction;
+  }
+  ok = ok && i == text.size();
+  if (ok) *speed = std::strtod(text.c_str(), nullptr);
+  if (!ok || *speed < kSlowestSpeed || *speed > kFastestSpeed) {
+    *error = "bad speed (want 0.25 to 8, such as 2 or 0.5): " + cut_quoted_text(text);
+    return false;
+  }
   return true;
 }
 
@@ -273,6 +311,14 @@ bool check_numbered_output(const RaceCommand& command, const std::string& output
   if (!is_stream_output(output)) return true;
   usage_error(command, "numbered pictures need a file name, not a stream: " + cut_quoted_text(output), err);
   return false;
+}
+
+std::string frame_file_name(const std::string& output, int32_t frame) {
+  char number[16];
+  std::snprintf(number, sizeof number, "_%05d", frame);
+  const size_t dot = extension_dot(output);
+  if (dot == std::string::npos) return output + number;
+  return output.substr(0, dot) + number + output.substr(dot);
 }
 
 std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/input_file.h"
+#include "raster/image.h"
 #include "view/race_view.h"
 
 // Which frame numbers a command takes. A listing shows what the loader makes
@@ -28,7 +29,7 @@ struct RaceCommand {
   const char* program;
   const char* usage;  // the whole --help text
   FrameRange frames;
-  // --size, --camera, --follow, --view, --no-panel and -o.
+  // --size, --camera, --follow, --view, --background, --no-panel and -o.
   bool takes_picture_options;
   // At least one library archive after the race directory.
   bool needs_a_library;
@@ -58,6 +59,10 @@ struct RaceOptions : RaceView {
   int16_t width = 640;
   int16_t height = 480;
   std::string output = "scene.tga";
+  // What a picture without alpha shows for the frame's clear colour; a still
+  // fills it only when --background was given.
+  uint32_t background = kSkyColour32;
+  bool background_given = false;
   std::vector<OwnOption> own;  // in the order given
 };
 
@@ -80,6 +85,11 @@ ParseOutcome parse_race_view_arguments(const RaceCommand& command, const std::ve
 // gets the text every race command prints for a bad one.
 bool parse_frame_number(std::string_view text, FrameRange range, int32_t* frame, std::string* error);
 
+// A replay speed as the viewers and polyscene take it: decimal digits with an
+// optional fraction ("2", "0.5"), from kSlowestSpeed to kFastestSpeed; *error
+// gets the text every command prints for a bad one.
+bool parse_replay_speed(const std::string& text, double* speed, std::string* error);
+
 // Prints the usage (help) or the error line for a parse outcome and returns
 // the exit status; for ParseOutcome::run prints nothing and returns -1.
 int finish_parse(const RaceCommand& command, ParseOutcome outcome, const std::string& error, std::FILE* out,
@@ -97,6 +107,10 @@ bool check_race_directory(const RaceCommand& command, const std::string& directo
 // give names like "-_00012", which are no stream at all. False after one
 // line on *err.
 bool check_numbered_output(const RaceCommand& command, const std::string& output, std::FILE* err);
+
+// The name of frame f's picture in a range: the output name with "_" and the
+// frame number (five digits at least) before its extension.
+std::string frame_file_name(const std::string& output, int32_t frame);
 
 
 // Loads the libraries and the race as every race command does, then tells

@@ -15,8 +15,6 @@
 
 namespace {
 
-inline constexpr uint32_t kBackgroundColour = 0x00FF00FFu;
-
 // A shape that was never loaded counts as having its middle at its origin.
 double centre_height_of(int16_t shape_index) {
   if (!shape_exists(shape_index)) return 0.0;
@@ -152,7 +150,7 @@ void order_by_distance() {
 
 void clear_background() {
   draw_line(target_image, 0.0f, 0.0f, static_cast<float>(render_width - 1), static_cast<float>(render_height - 1),
-            kBackgroundColour, kFilledBox, kSolid, kAbsolute);
+            kClearColour32, kFilledBox, kSolid, kAbsolute);
 }
 
 void render_frame() {

@@ -129,3 +129,22 @@ int image_info(const Image* image, ImageInfo* info) {
   info->size = kImageHeaderBytes + static_cast<int64_t>(image->height) * image->pitch;
   return 0;
 }
+
+bool image_composite_clear(const Image* source, Image* into, uint32_t background) {
+  ImageInfo from{};
+  ImageInfo to{};
+  if (image_info(source, &from) != 0 || image_info(into, &to) != 0 || from.bytes_per_pixel != 4 ||
+      to.bytes_per_pixel != 4 || from.width != to.width || from.height != to.height)
+    return false;
+  for (int32_t y = 0; y < from.height; ++y) {
+    const uint8_t* in = from.pixels + static_cast<size_t>(y) * static_cast<size_t>(from.pitch);
+    uint8_t* out = to.pixels + static_cast<size_t>(y) * static_cast<size_t>(to.pitch);
+    for (int32_t x = 0; x < from.width; ++x) {
+      uint32_t v;
+      std::memcpy(&v, in + 4 * x, 4);
+      v = composite_clear_pixel(v, background);
+      std::memcpy(out + 4 * x, &v, 4);
+    }
+  }
+  return true;
+}

@@ -21,6 +21,11 @@ using Image = ImageHeader;
 inline constexpr uint32_t kImageTypeTag = 7;
 inline constexpr uint32_t kMaskColour32 = 0xFFFF00FFu;
 inline constexpr uint16_t kMaskColour16 = 0xF81Fu;
+// What a frame clears its target to: the mask colour with alpha 0, which a
+// picture with alpha keeps as transparent.
+inline constexpr uint32_t kClearColour32 = kMaskColour32 & 0xFFFFFFu;
+// What a picture without alpha shows where nothing was drawn: a sky, #87CEEB.
+inline constexpr uint32_t kSkyColour32 = 0xFF87CEEBu;
 
 struct ImageInfo {
   int32_t width;
@@ -49,6 +54,16 @@ struct ImageRelease {
 using OwnedImage = std::unique_ptr<Image, ImageRelease>;
 // Status 0; for nullptr every number is -1, pixels is nullptr, status -1.
 int image_info(const Image* image, ImageInfo* info);
+
+// `source` as a picture without alpha shows it, into `into` (which may be
+// `source`): every pixel that is exactly kClearColour32 becomes `background`,
+// every other keeps the colour drawn, and all are opaque. Both 4 bytes per
+// pixel and of one size, else false and nothing written.
+bool image_composite_clear(const Image* source, Image* into, uint32_t background);
+// The same for one pixel value.
+inline uint32_t composite_clear_pixel(uint32_t pixel, uint32_t background) {
+  return pixel == kClearColour32 ? background : pixel | 0xFF000000u;
+}
 
 // A colour value as stored in a pixel of the given width.
 uint16_t colour_to_565(uint32_t colour);

@@ -16,7 +16,8 @@ ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.pat
 CODE = (".cpp", ".h", ".c", ".cc", ".hpp")
 # A third-party library: the start of its header names, as layers.txt names
 # it, and of its CMake targets.
-LIBRARIES = {"<SDL": "SDL2::", "<tiny_gltf": "TinyGLTF::", "<nlohmann": "nlohmann_json::", "<CLI": "CLI11::"}
+LIBRARIES = {"<SDL": "SDL2::", "<tiny_gltf": "TinyGLTF::", "<nlohmann": "nlohmann_json::", "<CLI": "CLI11::",
+             "<libav": "PkgConfig::FFMPEG", "<libsw": "PkgConfig::FFMPEG"}
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
 LIBRARY_KINDS = {"STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE"}
 

@@ -114,12 +114,12 @@
     }
   }
 
-  // The address as the commands' words: size, frame, follow, view and camera
+  // The address as the commands' words: size, frame, follow, view, camera and background
   // are their options of those names, panel=0 is --no-panel and paused=1
   // --paused; follow=0 is the page's free view from polyscene's camera.
   function addressWords(params) {
     const words = [];
-    for (const name of ["size", "frame", "follow", "view", "camera"]) {
+    for (const name of ["size", "frame", "follow", "view", "camera", "background"]) {
       if (!params.has(name)) continue;
       if (name === "follow" && params.get(name) === "0") words.push("--free-view");
       else words.push("--" + name, params.get(name));

@@ -354,7 +354,8 @@ EMSCRIPTEN_KEEPALIVE double web_camera_field(int i) {
 }
 
 // The picture last drawn (the car's image, or the race's display page) as
-// canvas RGBA bytes; `opaque` sets every alpha to 255, as a window shows it.
+// canvas RGBA bytes; `opaque` shows it as a window does, composited on the
+// background the address asked for.
 EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture_rgba(int opaque) {
   ImageInfo info{};
   if (image_info(target_image, &info) != 0 || info.bytes_per_pixel != 4) return nullptr;
@@ -370,10 +371,11 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture_rgba(int opaque) {
     for (int32_t col = 0; col < info.width; ++col, in += 4, out += 4) {
       uint32_t v;
       std::memcpy(&v, in, 4);
+      if (opaque) v = composite_clear_pixel(v, g_asked.background);
       out[0] = static_cast<uint8_t>(v >> 16);
       out[1] = static_cast<uint8_t>(v >> 8);
       out[2] = static_cast<uint8_t>(v);
-      out[3] = opaque ? 255 : static_cast<uint8_t>(v >> 24);
+      out[3] = static_cast<uint8_t>(v >> 24);
     }
   }
   return g_rgba.data();

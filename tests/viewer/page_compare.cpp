@@ -1,5 +1,5 @@
-// Compares a window grab (binary PPM) with TGA pictures, colour bytes only:
-// the window does not show the page's alpha byte. Prints the index (from 0)
+// Compares a window grab (binary PPM) with TGA pictures composited on the
+// window's default sky, colour bytes only: the window shows no alpha. Prints the index (from 0)
 // of the first picture equal to the grab and exits 0; otherwise describes
 // how the grab differs from the first picture and exits 1.
 //
@@ -41,6 +41,7 @@ std::string difference(const Grab& grab, const char* path) {
   ImageInfo info;
   image_info(image, &info);
   std::ostringstream why;
+  if (info.bytes_per_pixel == 4) image_composite_clear(image, image, kSkyColour32);
   if (info.width != grab.width || info.height != grab.height || info.bytes_per_pixel != 4) {
     why << path << " is " << info.width << "x" << info.height << ", the grab " << grab.width << "x" << grab.height;
   } else {

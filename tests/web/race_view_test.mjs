@@ -17,7 +17,9 @@ const libraries = ["scenery1.lib", "scenery2.lib"];
 let pictures = 0;
 const polyscene = (options) => {
   const out = `scene${++pictures}.tga`;
-  runNative(path.join(binDir, "polyscene"), [...options, "-o", out, "race1", ...libraries], raceDir);
+  // The canvas shows the picture composited on the sky, as polyscene writes a still given it.
+  const sky = options.includes("--background") ? [] : ["--background", "87CEEB"];
+  runNative(path.join(binDir, "polyscene"), [...sky, ...options, "-o", out, "race1", ...libraries], raceDir);
   return readTga(path.join(raceDir, out));
 };
 // What polyscene says when it refuses these options, without its name and
@@ -63,7 +65,7 @@ const polysceneOf = (files, options) => {
     fs.mkdirSync(path.dirname(path.join(dir, f.path)), { recursive: true });
     fs.writeFileSync(path.join(dir, f.path), f.bytes);
   }
-  runNative(path.join(binDir, "polyscene"), [...options, "-o", "scene.tga", "race1", ...libraries], path.join(dir, "myrace"));
+  runNative(path.join(binDir, "polyscene"), ["--background", "87CEEB", ...options, "-o", "scene.tga", "race1", ...libraries], path.join(dir, "myrace"));
   return readTga(path.join(dir, "myrace/scene.tga"));
 };
 
@@ -74,6 +76,9 @@ const ok = await runCases([
       ["frame=60&follow=2&view=3&size=320x240&paused=1", ["--frame", "60", "--follow", "2", "--view", "3", "--size", "320x240"]],
       ["frame=12&camera=7,1,4.5,-0.75,-0.35&panel=0&paused=1", ["--frame", "12", "--camera", "7,1,4.5,-0.75,-0.35", "--no-panel"]],
       ["frame=5&follow=0&paused=1", ["--frame", "5"]],
+      // The key made the address's colour, today's look with FF00FF.
+      ["frame=40&follow=1&paused=1&background=%23204060", ["--frame", "40", "--follow", "1", "--background", "204060"]],
+      ["frame=40&follow=1&paused=1&background=ff00FF", ["--frame", "40", "--follow", "1", "--background", "FF00FF"]],
     ]) {
       const page = await openView(browser, `${server.url}race.html?${query}`);
       const shown = await same(page, options);
@@ -193,7 +198,7 @@ const ok = await runCases([
 
   ["every example frame, and random free cameras, look the same as in the native build", async () => {
     runNative(path.join(binDir, "polyscene"),
-      ["--frames", `0:${lastFrame}`, "--follow", "1", "--size", "160x120", "-o", "all.tga", "race1", ...libraries], raceDir);
+      ["--frames", `0:${lastFrame}`, "--follow", "1", "--size", "160x120", "--background", "87CEEB", "-o", "all.tga", "race1", ...libraries], raceDir);
     const page = await openView(browser, `${server.url}race.html?frame=0&follow=1&size=160x120&paused=1`);
     await page.focus("#view");
     for (let f = 0; f <= lastFrame; ++f) {
@@ -223,7 +228,7 @@ const ok = await runCases([
     // Without players.cfg: the caption then names the player by its file, which tells this race from the shipped one.
     const files = raceFiles(/\.tga$|players\.cfg$/).map((f) => ({ name: path.basename(f.path), bytes: f.bytes }));
     for (const f of files) fs.writeFileSync(path.join(flat, f.name), f.bytes);
-    runNative(path.join(binDir, "polyscene"), ["--frame", "0", "--follow", "1", "-o", "flat.tga", ".", ...libraries], flat);
+    runNative(path.join(binDir, "polyscene"), ["--frame", "0", "--follow", "1", "--background", "87CEEB", "-o", "flat.tga", ".", ...libraries], flat);
     const page = await openView(browser, `${server.url}race.html?paused=1`);
     const before = await page.$eval("#view", (c) => Number(c.dataset.draws));
     await page.evaluate((list) => {
@@ -353,6 +358,7 @@ const ok = await runCases([
       ["frame=1e3", ["--frame", "1e3"]],
       ["frame=-1", ["--frame", "-1"]],
       ["frame=2147483648", ["--frame", "2147483648"]],
+      ["background=87CEE", ["--background", "87CEE"]],
       // Not split at the newline: a --no-panel inside a value is no option.
       ["size=320x240%0A--no-panel", ["--size", "320x240\n--no-panel"]],
     ]) {
