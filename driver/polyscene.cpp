@@ -6,6 +6,7 @@
 
 #include "base/path_text.h"
 #include "image/tga.h"
+#include "platform/frame_workers.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "raster/surface.h"
@@ -35,10 +36,21 @@ constexpr const char* kPolysceneUsage =
     "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking north-east)\n"
     "  --follow P               camera behind and above player P's car\n"
     "  --view 1|3               following view: 1 close behind (default), 3 high behind\n"
+    "  -j, --jobs N             workers drawing a range's frames at once (default:\n"
+    "                           one per core this process may use); the pictures\n"
+    "                           are the same for any number\n"
     "  --no-panel               leave the replay panel out\n"
     "  -h, --help               show this text\n";
 
-constexpr const char* kOwnOptions[] = {"--frames"};
+constexpr const char* kOwnOptions[] = {"--frames", "-j", "--jobs"};
+
+bool parse_jobs(const std::string& v, int32_t* jobs) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int32_t n = std::stoi(v);
+  if (n < 1 || n > kMostJobs) return false;
+  *jobs = n;
+  return true;
+}
 
 }  // namespace
 
@@ -59,8 +71,14 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
   if (outcome != ParseOutcome::run) return std::nullopt;
   r.last_frame = r.race.frame;
   for (const OwnOption& own : r.race.own) {
-    // --frames is polyscene's only own option.
     const std::string& v = own.value;
+    if (own.name != "--frames") {
+      if (!parse_jobs(v, &r.jobs)) {
+        *error = "bad number of jobs (want 1 to " + std::to_string(kMostJobs) + "): " + v;
+        return std::nullopt;
+      }
+      continue;
+    }
     const size_t colon = v.find(':');
     std::string ignored;
     // "A:" runs to the race's last frame.
@@ -147,28 +165,42 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   }
   set_panel_view(r);
 
+  // Every worker draws from the records as they are now.
+  if (request.range) keep_frame_records(r.frame, request.last_frame);
+
   const bool progress = request.range && ::isatty(fileno(err));
   const auto start = std::chrono::steady_clock::now();
   const int64_t total = static_cast<int64_t>(request.last_frame) - r.frame + 1;
-  int status = 0;
-  for (int64_t f = r.frame; f <= request.last_frame; ++f) {
+  FrameWork work{.first = r.frame,
+                 .last = request.last_frame,
+                 .workers = request.range ? (request.jobs > 0 ? request.jobs : usable_cores()) : 1,
+                 .picture_bytes = 0,
+                 .work = {},
+                 .done = {}};
+  // Each worker writes its own pictures: one consumer encoding them all
+  // would be the bottleneck.
+  work.work = [&](int64_t f, std::span<uint8_t>) -> std::string {
     draw_view(static_cast<int32_t>(f), r);
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     tga_save(name, target_image);
-    if (tga_status.code != 0) {
-      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status_reason());
-      status = 1;
-      break;
-    }
-    if (progress) {
-      const int64_t done = f - r.frame + 1;
-      const double elapsed = seconds_since(start);
-      std::fprintf(err, "\rframe %lld/%lld  %.1f fps", static_cast<long long>(done), static_cast<long long>(total),
-                   elapsed > 0 ? done / elapsed : 0.0);
-      std::fflush(err);
-    }
+    if (tga_status.code == 0) return "";
+    return name + ": " + tga_status_reason();
+  };
+  int64_t done = 0;
+  work.done = [&](int64_t, std::span<const uint8_t>) {
+    ++done;
+    if (!progress) return;
+    const double elapsed = seconds_since(start);
+    std::fprintf(err, "\rframe %lld/%lld  %.1f fps", static_cast<long long>(done), static_cast<long long>(total),
+                 elapsed > 0 ? done / elapsed : 0.0);
+    std::fflush(err);
+  };
+  const FrameFailure failed = run_frames(work);
+  if (failed.frame >= 0) {
+    std::fprintf(err, "%spolyscene: %s\n", progress && done > 0 ? "\n" : "", failed.problem.c_str());
+  } else if (progress) {
+    std::fputc('\n', err);
   }
-  if (progress) std::fputc('\n', err);
   close_display();
-  return status;
+  return failed.frame >= 0 ? 1 : 0;
 }
