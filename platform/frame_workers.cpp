@@ -188,7 +188,8 @@ FrameFailure run_frames(const FrameWork& job) {
     caller_end[static_cast<size_t>(w)] = pair[0];
     worker_end[static_cast<size_t>(w)] = pair[1];
   }
-  // Buffered output would be written once more by every worker.
+  // A worker ends through _exit, but one that called exit() would write
+  // what is buffered once more.
   std::fflush(nullptr);
   const pid_t caller = ::getpid();
   std::vector<pid_t> started;
