@@ -233,7 +233,7 @@ FrameFailure run_frames(const FrameWork& job) {
   };
   const auto hand_on = [&] {
     for (auto it = waiting.find(next_done); it != waiting.end(); it = waiting.find(next_done)) {
-      if (!it->second.problem.empty()) return;
+      if (failure.frame >= 0 && next_done >= failure.frame) return;
       const int32_t slot = it->second.slot;
       std::span<const uint8_t> picture;
       if (slot >= 0) picture = std::span<const uint8_t>(pictures + static_cast<size_t>(slot) * job.picture_bytes, job.picture_bytes);
