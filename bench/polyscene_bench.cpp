@@ -1,7 +1,7 @@
 // A 200-frame range of the example race at 640x480 in one process, the way
-// polyscene draws it: load once, then per frame the cars, the camera, the
-// scene, the panel and the TGA file. The render-only run is the baseline
-// the encode cost is read against.
+// polyscene's one worker draws it: load once and keep the frame records,
+// then per frame the cars, the camera, the scene, the panel and the TGA
+// file. The render-only run is the baseline the encode cost is read against.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -32,6 +32,8 @@ void run_range(benchmark::State& state, bool encode) {
     return;
   }
   const std::string out = make_scratch_directory("polyscene_bench");
+  // As polyscene does for a range.
+  keep_frame_records(0, kFrames - 1);
   RaceOptions follow;
   follow.follow = 1;
   set_panel_view(follow);

@@ -4,11 +4,13 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstring>
 
 #include "base/path_text.h"
 #include "base/text_escape.h"
 #include "driver/video_writer.h"
 #include "image/tga.h"
+#include "platform/frame_workers.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "raster/surface.h"
@@ -45,6 +47,9 @@ constexpr const char* kPolysceneUsage =
     "  --background RRGGBB      what shows where nothing was drawn: a video always\n"
     "                           fills it (default 87CEEB, a sky); a picture keeps\n"
     "                           it transparent unless this is given\n"
+    "  -j, --jobs N             workers drawing a range's frames at once (default:\n"
+    "                           one per core this process may use); the pictures\n"
+    "                           are the same for any number\n"
     "  --no-panel               leave the replay panel out\n"
     "  --speed S                a video's playback speed, 0.25 to 8 (default 1: the\n"
     "                           replay's 20 frames a second); a GIF takes 0.25,\n"
@@ -54,7 +59,7 @@ constexpr const char* kPolysceneUsage =
     "                           (100 - Q) / 100)\n"
     "  -h, --help               show this text\n";
 
-constexpr const char* kOwnOptions[] = {"--frames", "--speed", "--quality"};
+constexpr const char* kOwnOptions[] = {"--frames", "--speed", "--quality", "-j", "--jobs"};
 
 bool parse_video_option(const OwnOption& own, SceneRequest* r, std::string* error) {
   if (own.name == "--speed") {
@@ -65,11 +70,19 @@ bool parse_video_option(const OwnOption& own, SceneRequest* r, std::string* erro
   const char* end = own.value.data() + own.value.size();
   const auto [ptr, ec] = std::from_chars(own.value.data(), end, q);
   if (ec != std::errc() || ptr != end || q < 0 || q > 100) {
-    *error = "bad quality (want 0 to 100): " + own.value;
+    *error = "bad quality (want 0 to 100): " + cut_quoted_text(own.value);
     return false;
   }
   r->quality = static_cast<int>(q);
   r->quality_given = true;
+  return true;
+}
+
+bool parse_jobs(const std::string& v, int32_t* jobs) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int32_t n = std::stoi(v);
+  if (n < 1 || n > kMostJobs) return false;
+  *jobs = n;
   return true;
 }
 
@@ -94,11 +107,18 @@ std::optional<SceneRequest> parse_scene_request(const std::vector<std::string>& 
   r.speed = 1.0;
   r.quality = kDefaultVideoQuality;
   for (const OwnOption& own : r.race.own) {
+    const std::string& v = own.value;
+    if (own.name == "-j" || own.name == "--jobs") {
+      if (!parse_jobs(v, &r.jobs)) {
+        *error = "bad number of jobs (want 1 to " + std::to_string(kMostJobs) + "): " + cut_quoted_text(v);
+        return std::nullopt;
+      }
+      continue;
+    }
     if (own.name != "--frames") {
       if (!parse_video_option(own, &r, error)) return std::nullopt;
       continue;
     }
-    const std::string& v = own.value;
     const size_t colon = v.find(':');
     std::string ignored;
     // "A:" runs to the race's last frame.
@@ -266,18 +286,67 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     return 1;
   }
 
+  // Every worker draws from the records as they are now.
+  if (request.range) keep_frame_records(r.frame, request.last_frame);
+
   const bool progress = request.range && ::isatty(fileno(err));
   const auto start = std::chrono::steady_clock::now();
   const int64_t total = static_cast<int64_t>(request.last_frame) - r.frame + 1;
+  // A video takes each worker's picture back, in frame order, into one
+  // encoder; pictures are written by the worker that drew them.
+  ImageInfo page{};
+  image_info(target_image, &page);
+  OwnedImage handed;
+  if (video) {
+    handed.reset(image_create(page.width, page.height, 0, 32, false));
+    if (handed == nullptr) {
+      std::fprintf(err, "polyscene: cannot create a %d x %d picture\n", r.width, r.height);
+      close_sink(&sink, false, nullptr);
+      close_display();
+      return 1;
+    }
+  }
+  const size_t page_bytes = static_cast<size_t>(page.pitch) * static_cast<size_t>(page.height);
+  FrameWork work{.first = r.frame,
+                 .last = request.last_frame,
+                 .workers = request.range ? (request.jobs > 0 ? request.jobs : usable_cores()) : 1,
+                 .picture_bytes = video ? page_bytes : 0,
+                 .work = {},
+                 .done = {}};
+  work.work = [&](int64_t f, std::span<uint8_t> picture) -> std::string {
+    draw_view(static_cast<int32_t>(f), r);
+    if (video) {
+      ImageInfo drawn{};
+      image_info(target_image, &drawn);
+      std::memcpy(picture.data(), drawn.pixels, page_bytes);
+      return "";
+    }
+    std::string problem;
+    return sink_frame(&sink, static_cast<int32_t>(f), &problem) ? "" : problem;
+  };
+  int64_t done = 0;
   bool ok = true;
   std::string problem;
-  for (int64_t f = r.frame; f <= request.last_frame && ok; ++f) {
-    draw_view(static_cast<int32_t>(f), r);
-    ok = sink_frame(&sink, static_cast<int32_t>(f), &problem);
-    if (ok && progress) show_progress(f - r.frame + 1, total, seconds_since(start), err);
+  work.done = [&](int64_t, std::span<const uint8_t> picture) {
+    if (video && ok) {
+      ImageInfo into{};
+      image_info(handed.get(), &into);
+      std::memcpy(into.pixels, picture.data(), page_bytes);
+      if (!video_add_frame(sink.video, handed.get())) {
+        problem = cut_quoted_text(r.output) + ": " + video_problem(sink.video);
+        ok = false;
+      }
+    }
+    ++done;
+    if (progress) show_progress(done, total, seconds_since(start), err);
+  };
+  const FrameFailure failed = run_frames(work);
+  if (failed.frame >= 0 && ok) {
+    ok = false;
+    problem = failed.problem;
   }
   ok = close_sink(&sink, ok, &problem);
-  if (progress) std::fputc('\n', err);
+  if (progress && done > 0) std::fputc('\n', err);
   if (!ok) std::fprintf(err, "polyscene: %s\n", problem.c_str());
   close_display();
   return ok ? 0 : 1;

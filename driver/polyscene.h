@@ -21,7 +21,11 @@ struct SceneRequest {
   int quality;
   bool speed_given;
   bool quality_given;
+  int32_t jobs;        // -j: workers for a range; 0 for as many as there are cores
 };
+
+// The most workers -j takes.
+inline constexpr int32_t kMostJobs = 1024;
 
 // Parses the arguments (without the program name). On failure returns
 // nullopt with the reason in *error; a help request sets *help.

@@ -202,6 +202,7 @@ bool open_codec(VideoWriter* w) {
     c->color_range = AVCOL_RANGE_MPEG;
   }
   if (w->container->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  c->flags |= AV_CODEC_FLAG_BITEXACT;
   AVDictionary* options = nullptr;
   set_encoder_options(w, &options);
   const int opened = avcodec_open2(c, encoder, &options);
@@ -253,7 +254,9 @@ bool open_writer(VideoWriter* w, const std::string& name) {
     return fail(w, "out of memory", 0);
   }
   w->container->pb = w->io;
-  w->container->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // Bit-exact: no random ids or library version in the file, so the same
+  // race gives the same bytes on every run.
+  w->container->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
   if (!open_codec(w) || !open_pictures(w)) return false;
   const int header = avformat_write_header(w->container, nullptr);
   if (header < 0) return fail(w, "cannot write the video", header);

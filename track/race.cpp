@@ -27,6 +27,52 @@ int32_t replay_last_frame;
 namespace {
 
 
+// A player's frame file as keep_frame_records read it: its length then, and
+// what arrived of the `window` bytes from `start`.
+struct KeptFrames {
+  bool kept;
+  bool opened;
+  int64_t length;
+  int64_t start;
+  int64_t window;
+  std::vector<uint8_t> bytes;
+};
+
+KeptFrames kept_frames[kMaxPlayers + 1];
+
+// Where the record of `frame` starts in a frame file of that length; it may
+// start before the file or run past its end.
+int64_t record_offset(int64_t frame, int64_t length) {
+  return frame <= last_frame_index(length) ? kFrameHeaderBytes + static_cast<int64_t>(kFrameRecordBytes) * frame
+                                           : length - static_cast<int64_t>(kFrameRecordBytes);
+}
+
+// Record bytes outside the file read as 0, never as a previous player's.
+void read_record(const InputFile& file, int64_t offset, uint8_t (&record)[kFrameRecordBytes]) {
+  std::memset(record, 0, sizeof record);
+  const int64_t skipped = offset < 0 ? -offset : 0;
+  if (skipped < static_cast<int64_t>(kFrameRecordBytes)) {
+    read_input(file, offset + skipped, record + skipped, kFrameRecordBytes - static_cast<size_t>(skipped));
+  }
+}
+
+// The same record from what was kept, when the window holds all of it that
+// the file reached then.
+bool kept_record(const KeptFrames& kept, int64_t frame, uint8_t (&record)[kFrameRecordBytes]) {
+  const int64_t offset = record_offset(frame, kept.length);
+  const int64_t from = std::max<int64_t>(offset, 0);
+  const int64_t to = offset + static_cast<int64_t>(kFrameRecordBytes);
+  const int64_t arrived_end = kept.start + static_cast<int64_t>(kept.bytes.size());
+  // Fewer bytes than the window asked for: the file ended there.
+  const bool file_ended = arrived_end < kept.start + kept.window;
+  if (from < kept.start || (to > kept.start + kept.window && !file_ended)) return false;
+  std::memset(record, 0, sizeof record);
+  for (int64_t at = from; at < std::min(to, arrived_end); ++at) {
+    record[at - offset] = kept.bytes[static_cast<size_t>(at - kept.start)];
+  }
+  return true;
+}
+
 std::string without_known_extension(const std::string& name) { return name.substr(0, name.size() - 4); }
 
 void make_player(const std::string& replay_file) {
@@ -204,23 +250,56 @@ void place_cars_at_frame() {
   for (int i = 1; i <= player_count; ++i) {
     CarObject* car = car_of_player(i);
     if (car == nullptr || players[i].frame_file.empty()) continue;
-    InputFile file;
-    if (!open_input(race_file_path(players[i].frame_file), file)) continue;
-    const int64_t length = file.size;
-    const int64_t offset = frame <= last_frame_index(length)
-                               ? kFrameHeaderBytes + static_cast<int64_t>(kFrameRecordBytes) * frame
-                               : length - static_cast<int64_t>(kFrameRecordBytes);
-    // Record bytes outside the file read as 0, never as a previous player's.
-    std::memset(record, 0, sizeof record);
-    const int64_t skipped = offset < 0 ? -offset : 0;
-    if (skipped < static_cast<int64_t>(kFrameRecordBytes)) {
-      read_input(file, offset + skipped, record + skipped, kFrameRecordBytes - static_cast<size_t>(skipped));
+    const KeptFrames& kept = kept_frames[i];
+    if (kept.kept && !kept.opened) continue;
+    if (!kept.kept || !kept_record(kept, frame, record)) {
+      InputFile file;
+      if (!open_input(race_file_path(players[i].frame_file), file)) continue;
+      read_record(file, record_offset(frame, file.size), record);
     }
     set_car_from_record(*car, record);
   }
 }
 
+void keep_frame_records(int32_t first, int32_t last, size_t limit) {
+  int with_files = 0;
+  for (int i = 1; i <= player_count; ++i) with_files += players[i].frame_file.empty() ? 0 : 1;
+  if (with_files == 0) return;
+  const size_t share = limit / static_cast<size_t>(with_files);
+  const int64_t from_frame = std::max<int32_t>(first, 0);
+  const int64_t to_frame = std::max<int32_t>(last, 0);
+  for (int i = 1; i <= player_count; ++i) {
+    if (players[i].frame_file.empty()) continue;
+    KeptFrames& kept = kept_frames[i];
+    kept = KeptFrames{true, false, 0, 0, 0, {}};
+    InputFile file;
+    if (!open_input(race_file_path(players[i].frame_file), file)) continue;
+    kept.opened = true;
+    kept.length = file.size;
+    // The records frames first..last read: those up to the file's last
+    // frame in order, and past it the one that ends the file.
+    const int64_t last_index = last_frame_index(file.size);
+    int64_t start = INT64_MAX;
+    int64_t end = INT64_MIN;
+    if (from_frame <= last_index) {
+      start = record_offset(from_frame, file.size);
+      end = record_offset(std::min(to_frame, last_index), file.size) + static_cast<int64_t>(kFrameRecordBytes);
+    }
+    if (to_frame > last_index) {
+      start = std::min(start, record_offset(to_frame, file.size));
+      end = std::max(end, file.size);
+    }
+    start = std::max<int64_t>(start, 0);
+    end = std::max(end, start);
+    kept.start = start;
+    kept.window = static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(end - start), share));
+    kept.bytes.resize(static_cast<size_t>(kept.window));
+    kept.bytes.resize(read_input(file, start, kept.bytes.data(), kept.bytes.size()));
+  }
+}
+
 void reset_race_state() {
+  for (KeptFrames& kept : kept_frames) kept = KeptFrames{};
   for (PlayerRecord& p : players) p = PlayerRecord{};
   player_count = 0;
   replay_last_frame = 0;

@@ -95,6 +95,16 @@ void apply_players_cfg(std::string_view text);
 
 // Moves every player's car to the record `replay_frame` of its frame file.
 void place_cars_at_frame();
+
+// What a run over a frame range keeps of the frame files, all players
+// together; a range that needs more reads the rest per frame.
+inline constexpr size_t kKeptFrameBytes = size_t{64} << 20;
+// Reads once what frames first..last need of every player's frame file, so
+// place_cars_at_frame takes those records from memory: the cars then show
+// the files as they were now. Within `limit` bytes, shared evenly between
+// the players; a record beyond a player's share is read per frame, as
+// without this call. Until reset_race_state.
+void keep_frame_records(int32_t first, int32_t last, size_t limit = kKeptFrameBytes);
 struct CarObject;
 // The car of a player, or nullptr.
 CarObject* car_of_player(int player);

@@ -130,10 +130,19 @@ expect 0 "" -- "$polyscene" --size 32x24 --frames 0:3 -o kept.mp4 "${race[@]}"
 [ "$(mode_of kept.mp4)" = 640 ] || fail "mode $(mode_of kept.mp4), want 640"
 [ "$(probe kept.mp4 | grep nb_read_frames)" = nb_read_frames=4 ] || fail "kept.mp4 is not the new video"
 
+# The same bytes however many workers draw the frames, in every format.
+for ext in mp4 webm mkv gif; do
+  case_name="workers $ext"
+  expect 0 "" -- "$polyscene" --size 64x48 --frames 0:23 -j 1 -o one.$ext "${race[@]}"
+  expect 0 "" -- "$polyscene" --size 64x48 --frames 0:23 -j 5 -o five.$ext "${race[@]}"
+  cmp -s one.$ext five.$ext || fail "one.$ext and five.$ext differ"
+done
+
 # Interrupted, a run leaves neither the video nor its temporary file.
 case_name="interrupted"
 set +e
-timeout -s INT 1 "$polyscene" --size 1280x960 --frames 0: -o stopped.mp4 "${race[@]}" 2> err.txt
+# One worker, so the run is sure to outlast the second on any machine.
+timeout -s INT 1 "$polyscene" -j 1 --size 1920x1080 --frames 0: -o stopped.mp4 "${race[@]}" 2> err.txt
 status=$?
 set -e
 [ "$status" = 124 ] || fail "status $status: the run was not interrupted"

@@ -3,12 +3,14 @@
 #include "driver/polyscene.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,11 @@ TEST(PolysceneArguments, BadArgumentsFailWithOneLine) {
       {"-o", "", "race1", "a.lib"},
       {"--bogus", "race1", "a.lib"},
       {"--frame", "2", "--frames", "3:4", "race1", "a.lib"},
+      {"-j", "0", "--frames", "3:4", "race1", "a.lib"},
+      {"--jobs", "-2", "--frames", "3:4", "race1", "a.lib"},
+      {"-j", "1025", "--frames", "3:4", "race1", "a.lib"},
+      {"-j", "4x", "--frames", "3:4", "race1", "a.lib"},
+      {"--frames", "3:4", "race1", "a.lib", "-j"},
   };
   for (const auto& args : cases) {
     std::string joined;
@@ -264,6 +271,82 @@ TEST_F(ExampleRace, WritesOnePicturePerFrameOfARange) {
   EXPECT_TRUE(fs::exists(fs::path(dir_) / "out/f_00001.tga"));
   EXPECT_FALSE(fs::exists(fs::path(dir_) / "out/f_00003.tga"));
   EXPECT_NE(f0, f2);  // the followed car moved, and the knob with it
+}
+
+// The pictures in a directory by name, and whatever else is there.
+std::map<std::string, std::string> pictures_in(const fs::path& dir) {
+  std::map<std::string, std::string> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    found[e.path().filename().string()] = e.is_regular_file() ? file_bytes(e.path()) : "(not a file)";
+  return found;
+}
+
+Outcome range_run(const std::string& jobs, const std::string& output, const std::string& frames = "0:23") {
+  return polyscene({"race1", "scenery1.lib", "scenery2.lib", "--frames", frames, "--size", "160x120", "--follow", "1",
+                    "-j", jobs, "-o", output});
+}
+
+TEST_F(ExampleRace, RangePicturesAreTheSameForAnyNumberOfWorkers) {
+  ScopedCurrentDirectory here(dir_);
+  fs::create_directory(fs::path(dir_) / "jobs_1");
+  ASSERT_EQ(range_run("1", "jobs_1/f.tga").status, 0);
+  const std::map<std::string, std::string> one = pictures_in(fs::path(dir_) / "jobs_1");
+  ASSERT_EQ(one.size(), 24u);
+  for (const std::string jobs : {"2", "3", "8", "40"}) {
+    const std::string out = "jobs_" + jobs;
+    fs::create_directory(fs::path(dir_) / out);
+    const Outcome r = range_run(jobs, out + "/f.tga");
+    EXPECT_EQ(r.status, 0) << jobs << ": " << r.err;
+    EXPECT_TRUE(r.err.empty()) << jobs;
+    // Also: nothing left beside them.
+    EXPECT_TRUE(pictures_in(fs::path(dir_) / out) == one) << jobs;
+  }
+}
+
+// A frame whose picture cannot be written stops the run with that frame's
+// line, the lowest one whatever the workers finish first. Numbered names
+// are the command's own, so anything but a regular file there (a FIFO, a
+// directory) is refused before any frame is drawn; a frame that fails while
+// the workers run is the frame workers' own test.
+TEST_F(ExampleRace, AFailingFrameStopsTheRunWithTheLowestOne) {
+  ScopedCurrentDirectory here(dir_);
+  fs::create_directory(fs::path(dir_) / "whole");
+  ASSERT_EQ(range_run("1", "whole/f.tga").status, 0);
+  const std::map<std::string, std::string> whole = pictures_in(fs::path(dir_) / "whole");
+  struct Case {
+    const char* plant;  // "fifo" or "directory", at frames 5 and 9
+    const char* jobs;
+  };
+  const Case cases[] = {{"fifo", "1"}, {"fifo", "3"}, {"fifo", "8"}, {"directory", "1"}, {"directory", "8"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path out = fs::path(dir_) / ("failing_" + std::to_string(n++));
+    fs::create_directory(out);
+    for (const char* planted : {"f_00005.tga", "f_00009.tga"}) {
+      const fs::path at = out / planted;
+      if (std::string(c.plant) == "fifo") {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      } else {
+        fs::create_directory(at);
+      }
+    }
+    const Outcome r = range_run(c.jobs, (fs::path(out.filename()) / "f.tga").string());
+    const std::string what = std::string(c.plant) + ", -j " + c.jobs;
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_TRUE(one_line(r.err)) << what << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("polyscene: " + (fs::path(out.filename()) / "f_00005.tga").string() + ": ", 0), 0u)
+        << what << ": " << r.err;
+    const std::map<std::string, std::string> left = pictures_in(out);
+    for (const auto& [name, bytes] : left) {
+      if (name == "f_00005.tga" || name == "f_00009.tga") continue;
+      // Frames after the failing one may have been under way; nothing else
+      // is there, no temporary file either.
+      ASSERT_TRUE(whole.count(name) == 1) << what << ": " << name;
+      EXPECT_TRUE(bytes == whole.at(name)) << what << ": " << name;
+    }
+    for (int f = 0; f < 5; ++f) EXPECT_EQ(left.count(frame_file_name("f.tga", f)), 0u) << what << f;
+    EXPECT_EQ(left.size(), 2u) << what;
+  }
 }
 
 }  // namespace

@@ -241,6 +241,57 @@ TEST_F(RaceTest, PlaceCarsPicksTheFrameOrTheLastRecord) {
   EXPECT_EQ(cars[2].x, 9.0);
 }
 
+// Kept records give every frame the car that reading per frame gives, for
+// files of every shape around the record boundaries and windows cut short;
+// within the window the file as it was is what shows.
+TEST_F(RaceTest, KeptRecordsPlaceTheCarsAsReadingPerFrame) {
+  file("p.rpl", replay_file_bytes("CODE", 0));
+  file("q.rpl", replay_file_bytes("CODE", 0));
+  constexpr int64_t R = kFrameRecordBytes;
+  const int64_t lengths[] = {0, 2, 3, 340, 1000, R, R + 2, R + 3, 2 * R + 2, 2 * R + 3, 5 * R + 2, 5 * R + 502};
+  struct Range {
+    int32_t first;
+    int32_t last;
+    size_t limit;
+  };
+  const Range ranges[] = {{0, 0, kKeptFrameBytes}, {0, 9, kKeptFrameBytes}, {2, 3, kKeptFrameBytes},
+                          {4, 12, kKeptFrameBytes}, {7, 7, kKeptFrameBytes}, {0, 9, 0},
+                          {1, 9, 2 * R}, {3, 9, 1500}};
+  for (const int64_t length : lengths) {
+    std::string bytes(static_cast<size_t>(length), '\0');
+    for (int64_t i = 0; i < length; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((i * 7919) >> 3);
+    file("p.bin", bytes);
+    file("q.bin", frames(3, FrameFields{32768, 65536, 0, 9, 8, 7}));
+    reset_race_state();
+    car_count = 0;
+    race_directory = dir;
+    load_race();
+    ASSERT_EQ(car_count, 2);
+    const auto cars_at = [](int32_t frame) {
+      replay_frame = frame;
+      place_cars_at_frame();
+      std::vector<double> seen;
+      for (int j = 1; j <= 2; ++j)
+        for (const double v : {cars[j].x, cars[j].y, cars[j].z, cars[j].yaw, cars[j].pitch, cars[j].roll})
+          seen.push_back(v);
+      return seen;
+    };
+    std::vector<std::vector<double>> per_frame;
+    for (int32_t f = 0; f <= 14; ++f) per_frame.push_back(cars_at(f));
+    for (const Range& r : ranges) {
+      keep_frame_records(r.first, r.last, r.limit);
+      for (int32_t f = 0; f <= 14; ++f)
+        EXPECT_EQ(cars_at(f), per_frame[static_cast<size_t>(f)])
+            << "length " << length << ", range " << r.first << ":" << r.last << ", limit " << r.limit << ", frame " << f;
+    }
+    keep_frame_records(0, 14);
+    file("p.bin", std::string(static_cast<size_t>(length + 3 * R), '\x11'));
+    file("q.bin", "");
+    for (int32_t f = 0; f <= 14; ++f)
+      EXPECT_EQ(cars_at(f), per_frame[static_cast<size_t>(f)]) << "rewritten, length " << length << ", frame " << f;
+  }
+}
+
 TEST_F(RaceTest, CarShapesComeFromTheCurrentDirectoryWhateverTheirCase) {
   race_directory = dir + "/race";
   std::filesystem::create_directory(race_directory);
