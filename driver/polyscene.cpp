@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstring>
 
 #include "base/path_text.h"
 #include "base/text_escape.h"
@@ -205,16 +204,11 @@ bool open_sink(const SceneRequest& request, FrameSink* sink, std::FILE* err) {
   return sink->video != nullptr;
 }
 
-// The page of frame f, as the next picture or video frame. On failure
-// *problem names what failed, for one line.
-bool sink_frame(FrameSink* sink, int32_t f, std::string* problem) {
+// The page of frame f as its picture. On failure *problem names what
+// failed, for one line.
+bool write_picture(const FrameSink* sink, int32_t f, std::string* problem) {
   const SceneRequest& request = *sink->request;
   const RaceOptions& r = request.race;
-  if (sink->video != nullptr) {
-    if (video_add_frame(sink->video, target_image)) return true;
-    *problem = cut_quoted_text(r.output) + ": " + video_problem(sink->video);
-    return false;
-  }
   const std::string name = request.range ? frame_file_name(r.output, f) : r.output;
   // A still keeps the clear colour as alpha unless asked for a background.
   if (r.background_given) image_composite_clear(target_image, target_image, r.background);
@@ -292,47 +286,30 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   const bool progress = request.range && ::isatty(fileno(err));
   const auto start = std::chrono::steady_clock::now();
   const int64_t total = static_cast<int64_t>(request.last_frame) - r.frame + 1;
-  // A video takes each worker's picture back, in frame order, into one
-  // encoder; pictures are written by the worker that drew them.
-  ImageInfo page{};
-  image_info(target_image, &page);
-  OwnedImage handed;
-  if (video) {
-    handed.reset(image_create(page.width, page.height, 0, 32, false));
-    if (handed == nullptr) {
-      std::fprintf(err, "polyscene: cannot create a %d x %d picture\n", r.width, r.height);
-      close_sink(&sink, false, nullptr);
-      close_display();
-      return 1;
-    }
-  }
-  const size_t page_bytes = static_cast<size_t>(page.pitch) * static_cast<size_t>(page.height);
+  // A video takes each worker's frame back, already in the encoder's pixels,
+  // in frame order into its one encoder; pictures are written by the worker
+  // that drew them.
   FrameWork work{.first = r.frame,
                  .last = request.last_frame,
                  .workers = request.range ? (request.jobs > 0 ? request.jobs : usable_cores()) : 1,
-                 .picture_bytes = video ? page_bytes : 0,
+                 .picture_bytes = video ? video_prepared_bytes(sink.video) : 0,
                  .work = {},
                  .done = {}};
   work.work = [&](int64_t f, std::span<uint8_t> picture) -> std::string {
     draw_view(static_cast<int32_t>(f), r);
     if (video) {
-      ImageInfo drawn{};
-      image_info(target_image, &drawn);
-      std::memcpy(picture.data(), drawn.pixels, page_bytes);
-      return "";
+      if (video_prepare_frame(sink.video, target_image, picture)) return "";
+      return cut_quoted_text(r.output) + ": " + video_problem(sink.video);
     }
     std::string problem;
-    return sink_frame(&sink, static_cast<int32_t>(f), &problem) ? "" : problem;
+    return write_picture(&sink, static_cast<int32_t>(f), &problem) ? "" : problem;
   };
   int64_t done = 0;
   bool ok = true;
   std::string problem;
   work.done = [&](int64_t, std::span<const uint8_t> picture) {
     if (video && ok) {
-      ImageInfo into{};
-      image_info(handed.get(), &into);
-      std::memcpy(into.pixels, picture.data(), page_bytes);
-      if (!video_add_frame(sink.video, handed.get())) {
+      if (!video_add_prepared(sink.video, picture)) {
         problem = cut_quoted_text(r.output) + ": " + video_problem(sink.video);
         ok = false;
       }

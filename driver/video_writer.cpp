@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -156,6 +157,9 @@ void set_encoder_options(VideoWriter* w, AVDictionary** options) {
   switch (w->settings.format) {
     case VideoFormat::mp4:
       av_dict_set(options, "preset", "medium", 0);
+      // The encoder's own threads on every core, as the ffmpeg program
+      // runs it; a lossy file's bytes then follow the machine's core count.
+      av_dict_set(options, "threads", "0", 0);
       break;
     case VideoFormat::webm:
       // Constant quality: no bit rate to keep to.
@@ -163,6 +167,7 @@ void set_encoder_options(VideoWriter* w, AVDictionary** options) {
       av_dict_set(options, "deadline", "good", 0);
       av_dict_set(options, "cpu-used", "4", 0);
       av_dict_set(options, "row-mt", "1", 0);
+      av_dict_set(options, "threads", "0", 0);
       break;
     case VideoFormat::mkv:
       av_dict_set(options, "level", "3", 0);
@@ -340,20 +345,87 @@ VideoWriter* video_open(const std::string& name, const VideoSettings& settings, 
   return w.release();
 }
 
-bool video_add_frame(VideoWriter* w, const Image* page) {
-  if (!w->problem.empty()) return false;
-  const int64_t index = w->pages++;
-  if (w->settings.format == VideoFormat::gif && index % w->gif.step != 0) return true;
-  if (!image_composite_clear(page, w->composited.get(), w->settings.background))
-    return fail(w, "a page of the wrong size", 0);
-  const int writable = av_frame_make_writable(w->frame);
-  if (writable < 0) return fail(w, "out of memory", writable);
-  if (!fill_frame(w)) return fail(w, "cannot convert the pictures", 0);
+namespace {
+
+// The bytes of each of the frame's planes as laid out in it (the GIF's
+// second plane is its palette).
+std::array<size_t, 2> plane_bytes(const VideoWriter* w) {
+  const AVFrame* f = w->frame;
+  const size_t rows = static_cast<size_t>(f->height);
+  switch (w->settings.format) {
+    case VideoFormat::mp4:
+    case VideoFormat::webm:
+      return {static_cast<size_t>(f->linesize[0]) * rows, static_cast<size_t>(f->linesize[1]) * ((rows + 1) / 2)};
+    case VideoFormat::gif:
+      return {static_cast<size_t>(f->linesize[0]) * rows, 256 * 4};
+    case VideoFormat::mkv:
+    case VideoFormat::none:
+      break;
+  }
+  return {static_cast<size_t>(f->linesize[0]) * rows, 0};
+}
+
+// The two chroma planes of 4:2:0 are the same size; the others have none.
+int plane_count(const VideoWriter* w) {
+  switch (w->settings.format) {
+    case VideoFormat::mp4:
+    case VideoFormat::webm: return 3;
+    case VideoFormat::gif: return 2;
+    default: return 1;
+  }
+}
+
+size_t plane_size(const VideoWriter* w, int i) { return plane_bytes(w)[i == 0 ? 0 : 1]; }
+
+bool send_frame(VideoWriter* w) {
   w->frame->pts = w->next_pts;
   w->next_pts += w->settings.format == VideoFormat::gif ? w->gif.hundredths : 1;
   const int sent = avcodec_send_frame(w->codec, w->frame);
   if (sent < 0) return fail(w, "cannot encode the video", sent);
   return drain(w);
+}
+
+// GIF keeps every step-th page only.
+bool page_kept(VideoWriter* w) {
+  const int64_t index = w->pages++;
+  return w->settings.format != VideoFormat::gif || index % w->gif.step == 0;
+}
+
+}  // namespace
+
+size_t video_prepared_bytes(const VideoWriter* w) {
+  size_t total = 0;
+  for (int i = 0; i < plane_count(w); ++i) total += plane_size(w, i);
+  return total;
+}
+
+bool video_prepare_frame(VideoWriter* w, const Image* page, std::span<uint8_t> prepared) {
+  if (prepared.size() != video_prepared_bytes(w)) return fail(w, "a picture of the wrong size", 0);
+  if (!image_composite_clear(page, w->composited.get(), w->settings.background))
+    return fail(w, "a page of the wrong size", 0);
+  const int writable = av_frame_make_writable(w->frame);
+  if (writable < 0) return fail(w, "out of memory", writable);
+  if (!fill_frame(w)) return fail(w, "cannot convert the pictures", 0);
+  size_t at = 0;
+  for (int i = 0; i < plane_count(w); ++i) {
+    std::memcpy(prepared.data() + at, w->frame->data[i], plane_size(w, i));
+    at += plane_size(w, i);
+  }
+  return true;
+}
+
+bool video_add_prepared(VideoWriter* w, std::span<const uint8_t> prepared) {
+  if (!w->problem.empty()) return false;
+  if (!page_kept(w)) return true;
+  if (prepared.size() != video_prepared_bytes(w)) return fail(w, "a picture of the wrong size", 0);
+  const int writable = av_frame_make_writable(w->frame);
+  if (writable < 0) return fail(w, "out of memory", writable);
+  size_t at = 0;
+  for (int i = 0; i < plane_count(w); ++i) {
+    std::memcpy(w->frame->data[i], prepared.data() + at, plane_size(w, i));
+    at += plane_size(w, i);
+  }
+  return send_frame(w);
 }
 
 bool video_finish(VideoWriter* w, std::string* error) {

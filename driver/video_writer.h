@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,15 @@ struct VideoWriter;
 // A writer for `name`, which must be a regular file or none yet; nullptr
 // with the reason in *error otherwise.
 VideoWriter* video_open(const std::string& name, const VideoSettings& settings, std::string* error);
-// The next frame: a 32-bit page of the settings' size. False once anything
-// failed; video_problem says what.
-bool video_add_frame(VideoWriter* writer, const Image* page);
+// A frame in two halves, so that the workers that drew the pages also turn
+// them into the encoder's pixels: video_prepare_frame fills `prepared`
+// (video_prepared_bytes long) from a 32-bit page of the settings' size, in
+// any copy of the writer made after video_open (a worker process's), and
+// video_add_prepared sends the result, in frame order, from the writer
+// itself. False once anything failed; video_problem says what.
+size_t video_prepared_bytes(const VideoWriter* writer);
+bool video_prepare_frame(VideoWriter* writer, const Image* page, std::span<uint8_t> prepared);
+bool video_add_prepared(VideoWriter* writer, std::span<const uint8_t> prepared);
 // Flushes the encoder and puts the file in place; frees the writer. False
 // (no file left) with the reason in *error.
 bool video_finish(VideoWriter* writer, std::string* error);
