@@ -26,3 +26,9 @@ std::string escaped_below(std::string_view text, unsigned char lowest_kept) {
 std::string escaped_text(std::string_view text) { return escaped_below(text, 0x21); }
 
 std::string escaped_message_text(std::string_view text) { return escaped_below(text, 0x20); }
+
+std::string cut_quoted_text(std::string_view text) {
+  if (text.size() <= kQuotedTextLimit) return escaped_message_text(text);
+  return escaped_message_text(text.substr(0, kQuotedTextLimit)) + "\xE2\x80\xA6(" + std::to_string(text.size()) +
+         " bytes)";
+}

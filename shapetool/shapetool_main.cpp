@@ -45,7 +45,10 @@ int run(int argc, char** argv) {
   imp->add_option("model", im.model, "Model file")->required();
   imp->add_option("--name", im.name, "Entry name for a model of one object (default car1)");
   imp->add_option("--materials", im.materials, "Material table to map colours to (default defmat.txt here)");
-  imp->add_option("--scale", im.scale, "Divide coordinates by S (default 1)")->check(CLI::PositiveNumber);
+  double import_scale = 1;
+  CLI::Option* import_scale_option =
+      imp->add_option("--scale", import_scale, "Divide coordinates by S (default 1; an unedited export comes back as it was)")
+          ->check(CLI::PositiveNumber);
   imp->add_option("-o,--output", im.output, "Output archive")->required();
 
   std::string icon_archive, icon_output;
@@ -82,7 +85,10 @@ int run(int argc, char** argv) {
 
   if (list->parsed()) return run_list(list_archive, list_json, stdout, stderr);
   if (exp->parsed()) return run_export(ex, stderr);
-  if (imp->parsed()) return run_import(im, stderr);
+  if (imp->parsed()) {
+    if (import_scale_option->count() > 0) im.scale = import_scale;
+    return run_import(im, stderr);
+  }
   if (icon->parsed()) return run_icon(icon_archive, icon_paint, icon_output, stderr);
   return run_convert(convert_input, convert_depth, convert_output, stderr);
 }

@@ -24,4 +24,23 @@ TEST(EscapedText, ControlSpaceAndHighBytesBecomeHexTheRestStays) {
   for (const Case& c : cases) EXPECT_EQ(escaped_text(c.text), c.shown) << c.shown;
 }
 
+// Cut before escaping, so an escaped byte is never split and the length
+// shown is that of the text itself.
+TEST(CutQuotedText, LongTextIsCutWithItsFullLength) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::string limit(kQuotedTextLimit, 'a');
+  const Case cases[] = {
+      {"", ""},
+      {"a b", "a b"},
+      {limit, limit},
+      {limit + "b", limit + "\xE2\x80\xA6(201 bytes)"},
+      {std::string(kQuotedTextLimit - 1, 'a') + "\x1b" + std::string(1 << 20, 'z'),
+       std::string(kQuotedTextLimit - 1, 'a') + "\\x1b\xE2\x80\xA6(1048776 bytes)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cut_quoted_text(c.text), c.shown) << c.shown.substr(0, 40);
+}
+
 }  // namespace

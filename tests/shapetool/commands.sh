@@ -163,7 +163,7 @@ while IFS='|' read -r text args; do
 done <<'CASES'
 shared.gltf: more than 4194304 vertices in all|import shared.gltf -o out.3sh
 claims.gltf: buffers declared larger than 256 MiB in all|import claims.gltf -o out.3sh
-values.gltf: JSON of more than 4194304 values|import values.gltf -o out.3sh
+values.gltf: JSON that would take more than 192 MiB once read|import values.gltf -o out.3sh
 CASES
 
 # A mirroring node turns its faces over: the same triangle mirrored by the
