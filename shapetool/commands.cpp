@@ -182,7 +182,7 @@ bool import_scene(const ReadScene& scene, const std::string& name, std::optional
       entry.data = o.extras->record;
       entry.data.insert(entry.data.end(), o.extras->trailing.begin(), o.extras->trailing.end());
     } else {
-      if (o.object.name.empty() && scene.objects.size() > 1) {
+      if (o.object.name.empty() && !o.extras && scene.objects.size() > 1) {
         error = "object " + std::to_string(i + 1) + " has no name to make an entry name of";
         return false;
       }

@@ -27,10 +27,13 @@ constexpr int kMaxJsonDepth = 64;
 // scan that runs first: with the rest of a run it stays within 256 MiB plus
 // 8 times the file.
 constexpr uint64_t kBuiltJsonBudget = uint64_t{192} << 20;
-// Bytes one value, or one key, costs in the library's JSON and in the
-// extras it copies (measured, rounded up).
-constexpr uint64_t kValueWeight = 200;
-constexpr uint64_t kKeyWeight = 160;
+// Bytes one value, or one key, costs in the library's JSON (measured,
+// rounded up); in extras and extensions, which the library copies into
+// values of its own, more.
+constexpr uint64_t kValueWeight = 64;
+constexpr uint64_t kKeyWeight = 96;
+constexpr uint64_t kCopiedValueWeight = 200;
+constexpr uint64_t kCopiedKeyWeight = 160;
 
 // Each top-level array the library turns into a vector of its records: the
 // most entries taken and the bytes each one costs beyond its JSON values
@@ -43,7 +46,7 @@ struct ArrayCap {
 };
 constexpr size_t kMostEntries = 65536;
 constexpr ArrayCap kArrayCaps[] = {
-    {"materials", 256 * 255, 2900}, {"meshes", kMostEntries, 700},     {"nodes", kMostEntries, 800},
+    {"materials", 256 * 255, 2600}, {"meshes", kMostEntries, 700},     {"nodes", kMostEntries, 800},
     {"scenes", kMostEntries, 500},  {"accessors", kMostEntries, 1000}, {"bufferViews", kMostEntries, 750},
     {"buffers", kMostEntries, 900}, {"images", kMostEntries, 950},     {"textures", kMostEntries, 500},
     {"samplers", kMostEntries, 500}, {"cameras", kMostEntries, 1800},  {"skins", kMostEntries, 750},
@@ -162,7 +165,9 @@ class JsonClaims : public nlohmann::json_sax<nlohmann::json> {
   }
   bool key(string_t& k) override {
     if (depth_ == 1 || depth_ == 3) key_ = k;
-    return weigh(kKeyWeight);
+    const bool copied = copied_from_ != 0;
+    copy_next_ = !copied && (k == "extras" || k == "extensions");
+    return weigh(copied ? kCopiedKeyWeight : kKeyWeight);
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
@@ -177,6 +182,8 @@ class JsonClaims : public nlohmann::json_sax<nlohmann::json> {
   const ArrayCap* array_ = nullptr;  // the top-level array being read
   size_t entries_ = 0;
   Buffer buffer_;
+  bool copy_next_ = false;  // the next value is an extras or extensions value
+  int copied_from_ = 0;  // the depth of the container being copied, 0 for none
 
   bool in_buffer() const { return depth_ == 3 && array_ != nullptr && array_->name == "buffers"; }
   // A value directly in a top-level array is one of its entries.
@@ -186,17 +193,20 @@ class JsonClaims : public nlohmann::json_sax<nlohmann::json> {
       over_cap = array_;
       return false;
     }
-    if (!weigh(array_->weight)) {
-      heaviest = array_;
-      return false;
-    }
-    return true;
+    return weigh(array_->weight);
   }
   bool weigh(uint64_t w) {
     weight += w;
-    return weight <= kBuiltJsonBudget;
+    if (weight <= kBuiltJsonBudget) return true;
+    if (heaviest == nullptr) heaviest = array_;
+    return false;
   }
-  bool value() { return entry() && weigh(kValueWeight); }
+  uint64_t value_weight() {
+    const bool copied = copied_from_ != 0 || copy_next_;
+    copy_next_ = false;
+    return copied ? kCopiedValueWeight : kValueWeight;
+  }
+  bool value() { return entry() && weigh(value_weight()); }
   bool number(uint64_t n) {
     if (in_buffer() && key_ == "byteLength") {
       buffer_.has_length = true;
@@ -206,11 +216,14 @@ class JsonClaims : public nlohmann::json_sax<nlohmann::json> {
     return value() && buffer_bytes <= kMaxModelFileBytes;
   }
   bool open() {
-    if (!entry() || !weigh(kValueWeight)) return false;
+    const bool starts_copy = copy_next_;
+    if (!entry() || !weigh(value_weight())) return false;
     deepest = std::max(deepest, ++depth_);
+    if (starts_copy) copied_from_ = depth_;
     return depth_ <= kMaxJsonDepth;
   }
   bool close() {
+    if (depth_ == copied_from_) copied_from_ = 0;
     --depth_;
     return true;
   }

@@ -23,11 +23,12 @@ struct ReadScene {
 // Inputs are refused above this size, before anything else is allocated.
 inline constexpr size_t kMaxModelFileBytes = size_t{256} << 20;
 // The most vertices a reader takes from a whole file (a glTF mesh that two
-// nodes use counts twice), and the most elements of any one glTF accessor.
-inline constexpr size_t kMaxModelVertices = size_t{1} << 22;
+// nodes use counts twice), and the most elements of any one glTF accessor:
+// 4096 records' worth, about 100 MiB once read.
+inline constexpr size_t kMaxModelVertices = size_t{1} << 20;
 // The most face corners a reader takes from a whole file: what a file can
 // make the reader hold is bounded, not only what it holds itself.
-inline constexpr size_t kMaxModelCorners = size_t{1} << 22;
+inline constexpr size_t kMaxModelCorners = size_t{1} << 20;
 // The entry count of an archive is 16-bit signed.
 inline constexpr size_t kMaxModelObjects = 32767;
 

@@ -439,14 +439,20 @@ void add_face(RecordDraft& d, const ImportFace& face, const std::vector<int>& c,
 }
 
 bool add_faces(RecordDraft& d, const std::vector<ImportMaterial>& mats) {
-  std::vector<uint8_t> table_index(mats.size());
-  for (size_t k = 0; k < mats.size(); ++k) table_index[k] = static_cast<uint8_t>(table_material_for(mats[k]));
+  // Only the materials the object's faces use are mapped: a file may hold
+  // many objects and many materials.
+  std::unordered_map<size_t, uint8_t> table_index;
+  auto mapped = [&](size_t m) {
+    auto [it, added] = table_index.try_emplace(m, 0);
+    if (added) it->second = static_cast<uint8_t>(table_material_for(mats[m]));
+    return it->second;
+  };
   for (const ImportFace& face : d.object.faces) {
     std::vector<int> c;
     if (!face_corners(d, face, c)) return false;
     const bool has_material = face.material >= 0 && static_cast<size_t>(face.material) < mats.size();
     const size_t m = has_material ? static_cast<size_t>(face.material) : 0;
-    const uint8_t material = has_material ? table_index[m] : 0;
+    const uint8_t material = has_material ? mapped(m) : 0;
     const uint8_t flags = has_material && mats[m].double_sided ? 1 : 0;
     add_face(d, face, c, flags, material);
   }
