@@ -136,7 +136,7 @@ int run_export(const ExportOptions& o, std::FILE* err) {
   const std::string mtl_path = mtl_path_for(o.output);
   // The OBJ names its .mtl on a line of its own.
   if (format == ModelFormat::obj && !fits_obj_line(base_of(mtl_path)))
-    return fail(err, shown(mtl_path) + ": a control byte in the name cannot be written on the OBJ's mtllib line");
+    return fail(err, shown(mtl_path) + ": the name cannot stand on the OBJ's mtllib line (a control byte, or a space at an end)");
   std::vector<uint8_t> archive;
   std::string error;
   if (!read_input_and_table(o.archive, kMaxArchiveBytes, o.materials, archive, error)) return fail(err, error);

@@ -213,9 +213,10 @@ expect_failure "object \"$(printf 'x%.0s' $(seq 200))…(1048576 bytes)\": a coo
 [ "$(wc -c <err.txt)" -lt 500 ] || fail "a long name made a message of $(wc -c <err.txt) bytes"
 expect_failure "${long:0:200}…(304 bytes): not found" st list "$long.3sh"
 nl_name=$'x\nf 1 2 3.obj'
-expect_failure 'x\x0af 1 2 3.mtl: a control byte in the name cannot be written' st export car.3sh -o "$nl_name"
-expect_failure '\x1b.mtl: a control byte' st export car.3sh -o $'\e.obj'
-[ -z "$(find . -name 'x*' -newer car.3sh)" ] || fail "a refused export left a file"
+expect_failure "x\\x0af 1 2 3.mtl: the name cannot stand on the OBJ's mtllib line" st export car.3sh -o "$nl_name"
+expect_failure '\x1b.mtl: the name cannot stand' st export car.3sh -o $'\e.obj'
+expect_failure ' lead.mtl: the name cannot stand' st export car.3sh -o ' lead.obj'
+[ -z "$(find . \( -name 'x*' -o -name ' lead*' -o -name $'\e*' \) -newer car.3sh)" ] || fail "a refused export left a file"
 
 # 7. Faults the library threw are the file's, in our words; --scale asks
 # for a change and gets it.
