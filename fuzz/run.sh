@@ -2,7 +2,8 @@
 # Runs the libFuzzer targets built by the "fuzz" preset for SECONDS each
 # (default 60), each from a scratch copy of its seed corpus, and prints one
 # summary line per target: executions, coverage (edges and features) and the
-# corpus it grew to. Names limit the run to those targets (fuzz_ left off).
+# corpus it grew to; a target with a fuzz/<corpus>.dict fuzzes with that
+# dictionary. Names limit the run to those targets (fuzz_ left off).
 #   bash fuzz/run.sh [SECONDS] [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,10 @@ for target in "${targets[@]}"; do
   cp -r "fuzz/corpus/$corpus/." "$work/$corpus/"
   log="$work/$name.log"
   status=0
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # A target's dictionary, when it has one, is fuzz/<corpus>.dict.
+  dict=()
+  [ -f "fuzz/$corpus.dict" ] && dict=(-dict="fuzz/$corpus.dict")
+  "$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/$name-" "$work/$corpus" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   cov=$(grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -n1 || true)

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Writes the seeds of fuzz_shapetool_import: small exports of every format
-# (a format byte, then the file) and a hand-written OBJ.
-#   bash fuzz/shapetool_seeds.sh SHAPETOOL [OUT_DIR]
-# OUT_DIR defaults to the kept corpus, fuzz/corpus/shapetool_import.
+# Writes the seeds of shapetool's fuzz targets under CORPUS_ROOT: for
+# shapetool_import, small exports of every format (a format byte, then the
+# file) and a hand-written OBJ; for shapetool_list, archives with odd names,
+# records cut short or outside the file and entries sharing one record.
+#   bash fuzz/shapetool_seeds.sh SHAPETOOL [CORPUS_ROOT]
+# CORPUS_ROOT defaults to the kept corpora, fuzz/corpus.
 set -euo pipefail
 shapetool=$(realpath "$1")
-out=$(realpath "${2:-$(dirname "$0")/corpus/shapetool_import}")
+root=$(realpath "${2:-$(dirname "$0")/corpus}")
+out=$root/shapetool_import
+mkdir -p "$out" "$root/shapetool_list"
 cd "$(dirname "$0")/.."
+tree=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PYTHONPATH=$PWD/tests/shapetool
@@ -24,3 +29,20 @@ for shape in kind box; do
 done
 printf 'o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 4 3\nl 1 4\np 2\ng b\nv 0 0 1\nf -1 1 2\n' >hand.obj
 seed 2 hand.obj hand_obj
+python3 - "$root/shapetool_list" <<'PY'
+import struct, sys
+from fixtures import archive, every_kind, record
+out = sys.argv[1]
+tri = record([(0, 0, 0), (512, 0, 0), (0, 512, 0)], [(3, 0, [1], [0, 1, 2]), (2, 0, [1], [0, 9])])
+jobs = record([(0, 0, 0), (512, 0, 0), (0, 512, 0)], [(3, 1, list(range(40)), [0, 1, 2])] * 3, paint_jobs=40)
+seeds = {
+    "kind": archive([("kind", every_kind())]),
+    "odd_names": archive([("car1", tri), ("c\x1b[", tri), ("\xff\"\\", tri), ("cut", tri[:20])]),
+    # Three entries at offset 0: one record listed three times.
+    "shared": b"\xee" * 4 + struct.pack("<h", 3) + b"ab01ab02ab03" + b"\0" * 12 + jobs,
+    "outside": b"\xee" * 4 + struct.pack("<h", 1) + b"car1" + struct.pack("<i", 1 << 20) + tri,
+}
+for name, data in seeds.items():
+    open(f"{out}/{name}", "wb").write(data)
+PY
+cp "$tree/examples/car.3sh" "$root/shapetool_list/example_car"

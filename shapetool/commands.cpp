@@ -28,13 +28,16 @@ int fail(std::FILE* err, const std::string& reason) {
   return 1;
 }
 
+// A path or name as a message shows it.
+std::string shown(const std::string& text) { return cut_quoted_text(text); }
+
 bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
   if (!read_file_bytes(path, bytes, limit + 1)) {
-    error = path + ": not found or not a regular file";
+    error = shown(path) + ": not found or not a regular file";
     return false;
   }
   if (bytes.size() > limit) {
-    error = path + ": larger than " + std::to_string(limit >> 20) + " MiB, refused";
+    error = shown(path) + ": larger than " + std::to_string(limit >> 20) + " MiB, refused";
     return false;
   }
   return true;
@@ -50,7 +53,7 @@ bool load_table(const std::string& path, std::string& error) {
   }
   std::vector<uint8_t> bytes;
   if (!read_file_bytes(path, bytes, kMaterialReadLimit)) {
-    error = path + ": material table not found or not readable";
+    error = shown(path) + ": material table not found or not readable";
     return false;
   }
   load_materials_from_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -81,10 +84,8 @@ int run_list(const std::string& archive_path, bool json, std::FILE* out, std::FI
   std::string error;
   if (!read_input(archive_path, kMaxArchiveBytes, archive, error)) return fail(err, error);
   ArchiveDirectory directory;
-  if (!parse_archive_directory(archive, directory, error)) return fail(err, archive_path + ": " + error);
-  const std::string text = json ? list_archive_json(archive, directory) : list_archive_text(archive, directory);
-  if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
-    return fail(err, "cannot write the listing");
+  if (!parse_archive_directory(archive, directory, error)) return fail(err, shown(archive_path) + ": " + error);
+  if (!write_archive_listing(archive, directory, json, out)) return fail(err, "cannot write the listing");
   return 0;
 }
 
@@ -95,7 +96,7 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
   if (!parse_archive_directory(archive, directory, error)) return false;
   const int index = find_entry(directory, entry);
   if (index < 0) {
-    error = "no entry named \"" + escaped_message_text(entry) + "\"";
+    error = "no entry named \"" + shown(entry) + "\"";
     return false;
   }
   const ArchiveEntryInfo& info = directory.entries[static_cast<size_t>(index)];
@@ -131,15 +132,18 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
 int run_export(const ExportOptions& o, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
   ModelFormat format;
-  if (!format_of(o.output, format)) return fail(err, o.output + ": the output must end in .glb, .gltf or .obj");
+  if (!format_of(o.output, format)) return fail(err, shown(o.output) + ": the output must end in .glb, .gltf or .obj");
+  const std::string mtl_path = mtl_path_for(o.output);
+  // The OBJ names its .mtl on a line of its own.
+  if (format == ModelFormat::obj && !fits_obj_line(base_of(mtl_path)))
+    return fail(err, shown(mtl_path) + ": the name cannot stand on the OBJ's mtllib line (a control byte, or a space at an end)");
   std::vector<uint8_t> archive;
   std::string error;
   if (!read_input_and_table(o.archive, kMaxArchiveBytes, o.materials, archive, error)) return fail(err, error);
-  const std::string mtl_path = mtl_path_for(o.output);
   std::string model, mtl;
   if (!export_entry(archive, o.entry, static_cast<uint8_t>(o.paint_job & 0xFF), o.scale, format, base_of(mtl_path),
                     model, mtl, error))
-    return fail(err, o.archive + ": " + error);
+    return fail(err, shown(o.archive) + ": " + error);
   std::vector<OutputBytes> files;
   if (format == ModelFormat::obj) files.push_back({mtl_path, mtl, NameOrigin::invented});
   files.push_back({o.output, model});
@@ -153,8 +157,8 @@ bool read_model_bytes(const std::vector<uint8_t>& bytes, ModelFormat format, con
   return read_gltf(bytes, format == ModelFormat::glb, directory, scene, error);
 }
 
-bool import_scene(const ReadScene& scene, const std::string& name, double scale, std::vector<uint8_t>& archive,
-                  std::string& error) {
+bool import_scene(const ReadScene& scene, const std::string& name, std::optional<double> scale,
+                  std::vector<uint8_t>& archive, std::string& error) {
   if (scene.objects.empty()) {
     error = "holds no mesh to import";
     return false;
@@ -166,16 +170,19 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
   std::vector<NewEntry> entries;
   std::array<uint8_t, 4> header{};
   std::set<EntryName> names;
+  const uint64_t materials = materials_digest(scene.materials);
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const ReadObject& o = scene.objects[i];
     NewEntry entry;
-    if (extras_match(o, scene.materials)) {
+    // The extras' bytes stand for the geometry only at the scale it was
+    // exported at; another scale asks for a change, made from the geometry.
+    if (extras_match(o, materials) && (!scale || *scale == o.extras->scale)) {
       if (i == 0) header = o.extras->header;
       entry.name = o.extras->name;
       entry.data = o.extras->record;
       entry.data.insert(entry.data.end(), o.extras->trailing.begin(), o.extras->trailing.end());
     } else {
-      if (o.object.name.empty() && scene.objects.size() > 1) {
+      if (o.object.name.empty() && !o.extras && scene.objects.size() > 1) {
         error = "object " + std::to_string(i + 1) + " has no name to make an entry name of";
         return false;
       }
@@ -184,14 +191,13 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
       // still holds them as they were made, and its own name.
       ImportObject object = o.object;
       std::vector<KeptPrimitive> kept;
+      const double divide_by = scale.value_or(1);
       if (o.extras) {
-        kept = take_back_solids(object, view_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale);
+        kept = take_back_solids(object, view_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale,
+                                o.extras->scale / divide_by);
         entry.name = o.extras->name;
       }
-      if (!build_record(object, scene.materials, scale, entry.data, error, kept)) {
-        error = escaped_message_text(error);
-        return false;
-      }
+      if (!build_record(object, scene.materials, divide_by, entry.data, error, kept)) return false;
     }
     if (!name.empty()) entry.name = entry_name_from(name);
     if (!names.insert(entry.name).second) {
@@ -212,21 +218,21 @@ bool import_scene(const ReadScene& scene, const std::string& name, double scale,
 int run_import(const ImportOptions& o, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
   ModelFormat format;
-  if (!format_of(o.model, format)) return fail(err, o.model + ": the model must end in .glb, .gltf or .obj");
+  if (!format_of(o.model, format)) return fail(err, shown(o.model) + ": the model must end in .glb, .gltf or .obj");
   std::vector<uint8_t> bytes;
   std::string error;
   if (!read_input_and_table(o.model, kMaxModelFileBytes, o.materials, bytes, error)) return fail(err, error);
   ReadScene scene;
-  if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, o.model + ": " + escaped_message_text(error));
+  if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, shown(o.model) + ": " + error);
   std::vector<uint8_t> archive;
-  if (!import_scene(scene, o.name, o.scale, archive, error)) return fail(err, o.model + ": " + error);
+  if (!import_scene(scene, o.name, o.scale, archive, error)) return fail(err, shown(o.model) + ": " + error);
   if (!write_output_files({{o.output, std::string(archive.begin(), archive.end())}}, error)) return fail(err, error);
   return 0;
 }
 
 int run_icon(const std::string& archive, int paint_job, const std::string& output, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
-  if (!is_plain_file(archive)) return fail(err, archive + ": not found or not a regular file");
+  if (!is_plain_file(archive)) return fail(err, shown(archive) + ": not found or not a regular file");
   render_width = kIconWidth;
   render_height = kIconHeight;
   open_standard_display();
@@ -234,7 +240,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
   const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job & 0xFF));
   int status = 0;
   if (result.car != LoadStatus::ok) {
-    status = fail(err, archive + ": " + load_status_text(result.car));
+    status = fail(err, shown(archive) + ": " + load_status_text(result.car));
   } else if (result.image == nullptr) {
     status = fail(err, "cannot create the picture");
   } else {
@@ -243,7 +249,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
       status = fail(err, "cannot create the icon");
     } else {
       tga_save(output, icon);
-      if (tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status_reason());
+      if (tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_status_reason());
       image_destroy(icon);
     }
   }
@@ -253,13 +259,13 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
 
 int run_convert(const std::string& input, int depth, const std::string& output, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
-  if (!is_plain_file(input)) return fail(err, input + ": not found or not a regular file");
+  if (!is_plain_file(input)) return fail(err, shown(input) + ": not found or not a regular file");
   open_standard_display();
   int status = 0;
   Palette map{};
   Image* loaded = tga_load(input, &map);
   if (loaded == nullptr) {
-    status = fail(err, input + ": " + tga_status.message);
+    status = fail(err, shown(input) + ": " + cut_quoted_text(tga_status.message));
   } else {
     ImageInfo info;
     image_info(loaded, &info);
@@ -267,7 +273,7 @@ int run_convert(const std::string& input, int depth, const std::string& output, 
                   : info.bytes_per_pixel == 2 ? image_16_to_32(loaded) : loaded;
     Image* converted = nullptr;
     if (full == nullptr) {
-      status = fail(err, input + ": cannot convert the picture");
+      status = fail(err, shown(input) + ": cannot convert the picture");
     } else if (depth == 8) {
       const Palette levels = build_level_palette();
       converted = image_32_to_8(full, levels);
@@ -278,7 +284,7 @@ int run_convert(const std::string& input, int depth, const std::string& output, 
     } else {
       tga_save32(output, full);
     }
-    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, output + ": " + tga_status_reason());
+    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_status_reason());
     image_destroy(converted);
     if (full != loaded) image_destroy(full);
     image_destroy(loaded);

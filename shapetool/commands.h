@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ struct ImportOptions {
   std::string model;
   std::string name;  // empty: "car1" for a single object
   std::string materials;
-  double scale = 1;
+  // Given, it divides the geometry, also of an unedited export; absent, an
+  // unedited export gives back its own bytes and anything else scale 1.
+  std::optional<double> scale;
   std::string output;
 };
 
@@ -41,7 +44,7 @@ enum class ModelFormat { glb, gltf, obj };
 bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry, uint8_t paint_job, double scale,
                   ModelFormat format, const std::string& mtl_name, std::string& model, std::string& mtl,
                   std::string& error);
-bool import_scene(const ReadScene& scene, const std::string& name, double scale, std::vector<uint8_t>& archive,
-                  std::string& error);
+bool import_scene(const ReadScene& scene, const std::string& name, std::optional<double> scale,
+                  std::vector<uint8_t>& archive, std::string& error);
 bool read_model_bytes(const std::vector<uint8_t>& bytes, ModelFormat format, const std::string& directory,
                       ReadScene& scene, std::string& error);

@@ -1,6 +1,7 @@
-// glTF through the Debian tinygltf library. Images are never decoded, and
-// only buffers embedded or named by a plain file name beside the model are
-// read; every accessor is checked against its buffer before it is read.
+// glTF through the Debian tinygltf library. Images are neither read nor
+// decoded, and only buffers embedded or named by a plain file name inside
+// the model's folder are read; every accessor is checked against its
+// buffer before it is read.
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
@@ -13,6 +14,7 @@
 #include "shapetool/interchange.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
+#include "base/text_escape.h"
 
 namespace {
 
@@ -21,9 +23,36 @@ constexpr int kArrayBuffer = 34962;
 // nested values recursively, and a file of a few million brackets would
 // run it out of stack. glTF itself needs a handful of levels.
 constexpr int kMaxJsonDepth = 64;
-// The library builds the whole JSON in memory first; a model needs a few
-// values per node, accessor and material, its data lying in buffers.
-constexpr size_t kMaxJsonValues = size_t{1} << 22;
+// What the library's JSON and its model may take once built, weighed in the
+// scan that runs first: with the rest of a run it stays within 256 MiB plus
+// 8 times the file.
+constexpr uint64_t kBuiltJsonBudget = uint64_t{192} << 20;
+// Bytes one value, or one key, costs in the library's JSON (measured,
+// rounded up); in extras and extensions, which the library copies into
+// values of its own, more.
+constexpr uint64_t kValueWeight = 64;
+constexpr uint64_t kKeyWeight = 96;
+constexpr uint64_t kCopiedValueWeight = 200;
+constexpr uint64_t kCopiedKeyWeight = 160;
+
+// Each top-level array the library turns into a vector of its records: the
+// most entries taken and the bytes each one costs beyond its JSON values
+// (measured with empty entries, rounded up). The table has 256 positions,
+// and a record's paint-job count is a byte.
+struct ArrayCap {
+  std::string_view name;
+  size_t most;
+  uint64_t weight;
+};
+constexpr size_t kMostEntries = 65536;
+constexpr ArrayCap kArrayCaps[] = {
+    {"materials", 256 * 255, 2600}, {"meshes", kMostEntries, 700},     {"nodes", kMostEntries, 800},
+    {"scenes", kMostEntries, 500},  {"accessors", kMostEntries, 1000}, {"bufferViews", kMostEntries, 750},
+    {"buffers", kMostEntries, 900}, {"images", kMostEntries, 950},     {"textures", kMostEntries, 500},
+    {"samplers", kMostEntries, 500}, {"cameras", kMostEntries, 1800},  {"skins", kMostEntries, 750},
+    {"animations", kMostEntries, 850}, {"extensionsUsed", kMostEntries, 100},
+    {"extensionsRequired", kMostEntries, 100},
+};
 
 double srgb_to_linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double linear_to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
@@ -38,24 +67,41 @@ bool no_image_decoding(tinygltf::Image*, const int, std::string*, std::string*, 
   return true;
 }
 
-std::string beside(const std::string& path, void* directory) {
-  const std::string& dir = *static_cast<const std::string*>(directory);
-  return dir.empty() ? path : dir + "/" + path;
+// What the library may read beside the model: the buffers the scan found
+// naming a file, in order, each once and no further than its declared
+// length. The library parses buffers before images, so every look-up after
+// the last buffer's is an image's, and images are not read at all.
+struct BesideFiles {
+  std::string directory;
+  std::vector<uint64_t> lengths;  // of the buffers that name a file
+  size_t next = 0;
+};
+
+// The file a plain name leads to inside the model's folder, by the rule for
+// folders from strangers; empty when there is none.
+std::string beside(const std::string& name, const BesideFiles& files) {
+  if (!is_plain_file_name(name)) return std::string();
+  return find_named_file(files.directory.empty() ? name : files.directory + "/" + name, LinkRule::inside_only);
 }
 
-bool file_exists(const std::string& path, void* directory) {
-  return is_plain_file_name(path) && is_plain_file(beside(path, directory));
+bool file_exists(const std::string& path, void* user) {
+  const BesideFiles& files = *static_cast<const BesideFiles*>(user);
+  return files.next < files.lengths.size() && !beside(path, files).empty();
 }
 
 std::string expand_nothing(const std::string& path, void*) { return path; }
 
-bool read_beside(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* directory) {
-  if (!is_plain_file_name(path)) {
-    *err = "refused buffer file \"" + path + "\": only a plain file name beside the model is read";
+bool read_beside(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+  BesideFiles& files = *static_cast<BesideFiles*>(user);
+  const std::string found = files.next < files.lengths.size() ? beside(path, files) : std::string();
+  if (found.empty()) {
+    *err = "refused file \"" + cut_quoted_text(path) +
+           "\": only a buffer's file, a plain name beside the model and inside its folder, is read";
     return false;
   }
-  if (!read_file_bytes(beside(path, directory), *out, kMaxModelFileBytes + 1) || out->size() > kMaxModelFileBytes) {
-    *err = "cannot read buffer file \"" + path + "\"";
+  const uint64_t length = files.lengths[files.next++];
+  if (!read_file_bytes(found, *out, static_cast<size_t>(length) + 1)) {
+    *err = "cannot read buffer file \"" + cut_quoted_text(path) + "\"";
     return false;
   }
   return true;
@@ -67,52 +113,117 @@ bool write_nothing(std::string* err, const std::string&, const std::vector<unsig
 }
 
 // What a glTF file's JSON claims, read without building it: how deep it
-// nests, how many values it holds, and the bytes its buffers declare (each
-// buffer is allocated at its declared length, a binary chunk copied once
-// per buffer that names none).
+// nests, what its values and top-level arrays will cost once built, and the
+// buffers (each is allocated at its declared length, a binary chunk copied
+// once per buffer that names none).
 class JsonClaims : public nlohmann::json_sax<nlohmann::json> {
  public:
   int deepest = 0;
-  size_t values = 0;
+  uint64_t weight = 0;
   uint64_t buffer_bytes = 0;
+  const ArrayCap* over_cap = nullptr;
+  const ArrayCap* heaviest = nullptr;  // the array that took the weight past the budget
+  bool empty_buffer = false;
+  // Each buffer that names a file, by the last "buffers" array (a repeated
+  // key keeps its last value).
+  std::vector<uint64_t> file_buffer_lengths;
 
   bool null() override { return value(); }
   bool boolean(bool) override { return value(); }
   bool number_integer(number_integer_t n) override { return number(n < 0 ? 0 : static_cast<uint64_t>(n)); }
   bool number_unsigned(number_unsigned_t n) override { return number(n); }
   bool number_float(number_float_t, const string_t&) override { return value(); }
-  bool string(string_t&) override { return value(); }
+  bool string(string_t& s) override {
+    if (in_buffer() && key_ == "uri") buffer_.names_file = !s.empty() && !tinygltf::IsDataURI(s);
+    return value();
+  }
   bool binary(binary_t&) override { return value(); }
-  bool start_object(std::size_t) override { return open(); }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(); }
-  bool end_array() override { return close(); }
+  bool start_object(std::size_t) override {
+    if (depth_ == 2 && array_ != nullptr && array_->name == "buffers") buffer_ = Buffer{};
+    return open();
+  }
+  bool end_object() override {
+    if (depth_ == 3 && array_ != nullptr && array_->name == "buffers") {
+      if (buffer_.has_length && buffer_.length == 0) empty_buffer = true;
+      if (buffer_.names_file) file_buffer_lengths.push_back(buffer_.length);
+    }
+    return close();
+  }
+  bool start_array(std::size_t) override {
+    if (depth_ == 1) {
+      array_ = nullptr;
+      for (const ArrayCap& cap : kArrayCaps)
+        if (cap.name == key_) array_ = &cap;
+      entries_ = 0;
+      if (array_ != nullptr && array_->name == "buffers") file_buffer_lengths.clear();
+    }
+    return open();
+  }
+  bool end_array() override {
+    if (depth_ == 2) array_ = nullptr;
+    return close();
+  }
   bool key(string_t& k) override {
-    if (depth_ == 1) in_buffers_ = k == "buffers";
-    length_key_ = in_buffers_ && depth_ == 3 && k == "byteLength";
-    return true;
+    if (depth_ == 1 || depth_ == 3) key_ = k;
+    const bool copied = copied_from_ != 0;
+    copy_next_ = !copied && (k == "extras" || k == "extensions");
+    return weigh(copied ? kCopiedKeyWeight : kKeyWeight);
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
  private:
+  struct Buffer {
+    bool has_length = false;
+    uint64_t length = 0;
+    bool names_file = false;
+  };
   int depth_ = 0;
-  bool in_buffers_ = false;
-  bool length_key_ = false;
+  std::string key_;  // the last key at the top, or in a top-level array's entry
+  const ArrayCap* array_ = nullptr;  // the top-level array being read
+  size_t entries_ = 0;
+  Buffer buffer_;
+  bool copy_next_ = false;  // the next value is an extras or extensions value
+  int copied_from_ = 0;  // the depth of the container being copied, 0 for none
 
-  bool value() {
-    length_key_ = false;
-    return ++values <= kMaxJsonValues;
+  bool in_buffer() const { return depth_ == 3 && array_ != nullptr && array_->name == "buffers"; }
+  // A value directly in a top-level array is one of its entries.
+  bool entry() {
+    if (depth_ != 2 || array_ == nullptr) return true;
+    if (++entries_ > array_->most) {
+      over_cap = array_;
+      return false;
+    }
+    return weigh(array_->weight);
   }
+  bool weigh(uint64_t w) {
+    weight += w;
+    if (weight <= kBuiltJsonBudget) return true;
+    if (heaviest == nullptr) heaviest = array_;
+    return false;
+  }
+  uint64_t value_weight() {
+    const bool copied = copied_from_ != 0 || copy_next_;
+    copy_next_ = false;
+    return copied ? kCopiedValueWeight : kValueWeight;
+  }
+  bool value() { return entry() && weigh(value_weight()); }
   bool number(uint64_t n) {
-    if (length_key_) buffer_bytes += std::min<uint64_t>(n, kMaxModelFileBytes + 1);
+    if (in_buffer() && key_ == "byteLength") {
+      buffer_.has_length = true;
+      buffer_.length = std::min<uint64_t>(n, kMaxModelFileBytes + 1);
+      buffer_bytes += buffer_.length;
+    }
     return value() && buffer_bytes <= kMaxModelFileBytes;
   }
   bool open() {
-    length_key_ = false;
+    const bool starts_copy = copy_next_;
+    if (!entry() || !weigh(value_weight())) return false;
     deepest = std::max(deepest, ++depth_);
-    return depth_ <= kMaxJsonDepth && ++values <= kMaxJsonValues;
+    if (starts_copy) copied_from_ = depth_;
+    return depth_ <= kMaxJsonDepth;
   }
   bool close() {
+    if (depth_ == copied_from_) copied_from_ = 0;
     --depth_;
     return true;
   }
@@ -120,15 +231,20 @@ class JsonClaims : public nlohmann::json_sax<nlohmann::json> {
 
 // False with the reason when the JSON claims more than a reader takes; a
 // JSON the scan cannot parse is left to the library to report.
-bool json_claims_within(const uint8_t* p, size_t n, std::string& error) {
-  JsonClaims claims;
+bool json_claims_within(const uint8_t* p, size_t n, JsonClaims& claims, std::string& error) {
   nlohmann::json::sax_parse(p, p + n, &claims);
   if (claims.deepest > kMaxJsonDepth)
     error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-  else if (claims.values > kMaxJsonValues)
-    error = "JSON of more than " + std::to_string(kMaxJsonValues) + " values";
+  else if (claims.over_cap != nullptr)
+    error = "more than " + std::to_string(claims.over_cap->most) + " " + std::string(claims.over_cap->name) +
+            ", the most a model may hold";
+  else if (claims.weight > kBuiltJsonBudget)
+    error = "JSON that would take more than " + std::to_string(kBuiltJsonBudget >> 20) + " MiB once read" +
+            (claims.heaviest != nullptr ? " (at " + std::string(claims.heaviest->name) + ")" : std::string());
   else if (claims.buffer_bytes > kMaxModelFileBytes)
     error = "buffers declared larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB in all";
+  else if (claims.empty_buffer)
+    error = "a buffer declares byteLength 0; a buffer holds at least one byte";
   else
     return true;
   return false;
@@ -272,7 +388,7 @@ bool read_order(const tinygltf::Model& m, const tinygltf::Mesh& mesh, const tiny
     else if (component == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) value = uint32_t(at[0] | (at[1] << 8));
     else std::memcpy(&value, at, 4);
     if (value >= count) {
-      error = "an index of mesh \"" + mesh.name + "\" is beyond its vertices";
+      error = "an index of mesh \"" + cut_quoted_text(mesh.name) + "\" is beyond its vertices";
       return false;
     }
     order.push_back(value);
@@ -323,7 +439,7 @@ bool make_faces(const tinygltf::Model& m, const tinygltf::Mesh& mesh, const tiny
       for (size_t i = 1; i + 1 < n; ++i) face(3, {order[0], order[i], order[i + 1]});
       break;
     default:
-      error = "mesh \"" + mesh.name + "\" has an unknown primitive mode " + std::to_string(p.mode);
+      error = "mesh \"" + cut_quoted_text(mesh.name) + "\" has an unknown primitive mode " + std::to_string(p.mode);
       return false;
   }
   return true;
@@ -417,7 +533,7 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
     object.object.name = n.name;
     if (n.mesh >= 0) {
       if (static_cast<size_t>(n.mesh) >= m.meshes.size()) {
-        error = "node \"" + n.name + "\" names mesh " + std::to_string(n.mesh) + ", which does not exist";
+        error = "node \"" + cut_quoted_text(n.name) + "\" names mesh " + std::to_string(n.mesh) + ", which does not exist";
         return false;
       }
       if (object.object.name.empty()) object.object.name = m.meshes[static_cast<size_t>(n.mesh)].name;
@@ -513,8 +629,8 @@ bool is_plain_file_name(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-bool extras_match(const ReadObject& object, const std::vector<ImportMaterial>& materials) {
-  return object.extras && object.extras->digest == digest_text(geometry_digest({object.object}, materials));
+bool extras_match(const ReadObject& object, uint64_t materials) {
+  return object.extras && object.extras->digest == digest_text(geometry_digest_after(materials, {object.object}));
 }
 
 bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale, bool binary,
@@ -570,21 +686,30 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
     json += 20;
     json_size = json_length;
   }
-  if (!json_claims_within(json, json_size, error)) return false;
+  JsonClaims claims;
+  if (!json_claims_within(json, json_size, claims, error)) return false;
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(no_image_decoding, nullptr);
-  std::string dir = directory;
-  loader.SetFsCallbacks(tinygltf::FsCallbacks{file_exists, expand_nothing, read_beside, write_nothing, &dir});
+  BesideFiles files{directory, std::move(claims.file_buffer_lengths)};
+  loader.SetFsCallbacks(tinygltf::FsCallbacks{file_exists, expand_nothing, read_beside, write_nothing, &files});
   tinygltf::Model model;
   std::string err, warn;
-  const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
-                                                       static_cast<unsigned int>(bytes.size()), "")
-                         : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<unsigned int>(bytes.size()), "");
+  bool ok = false;
+  // The library reports some faults only by throwing; they are the file's.
+  try {
+    ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), "")
+                : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<unsigned int>(bytes.size()), "");
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    error = "not a usable glTF file: the glTF library stopped on a value it could not take";
+    return false;
+  }
   if (!ok) {
     while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
     const size_t line = err.find('\n');
-    error = "not a usable glTF file: " + (err.empty() ? std::string("no reason given") : err.substr(0, line));
+    error = "not a usable glTF file: " + (err.empty() ? std::string("no reason given") : cut_quoted_text(err.substr(0, line)));
     return false;
   }
   return read_model(model, scene, error);

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shapetool/extras.h"
@@ -22,16 +23,18 @@ struct ReadScene {
 // Inputs are refused above this size, before anything else is allocated.
 inline constexpr size_t kMaxModelFileBytes = size_t{256} << 20;
 // The most vertices a reader takes from a whole file (a glTF mesh that two
-// nodes use counts twice), and the most elements of any one glTF accessor.
-inline constexpr size_t kMaxModelVertices = size_t{1} << 22;
+// nodes use counts twice), and the most elements of any one glTF accessor:
+// 4096 records' worth, about 100 MiB once read.
+inline constexpr size_t kMaxModelVertices = size_t{1} << 20;
 // The most face corners a reader takes from a whole file: what a file can
 // make the reader hold is bounded, not only what it holds itself.
-inline constexpr size_t kMaxModelCorners = size_t{1} << 22;
+inline constexpr size_t kMaxModelCorners = size_t{1} << 20;
 // The entry count of an archive is 16-bit signed.
 inline constexpr size_t kMaxModelObjects = 32767;
 
-// True when an exported object's extras still describe its mesh.
-bool extras_match(const ReadObject& object, const std::vector<ImportMaterial>& materials);
+// True when an exported object's extras still describe its mesh;
+// `materials` is materials_digest of the file's materials.
+bool extras_match(const ReadObject& object, uint64_t materials);
 
 // glTF 2.0: binary (.glb) or text with the buffer embedded as a data URI.
 bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale, bool binary,
@@ -46,6 +49,11 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
 // `mtl_text`, when given, stands for the MTL file the text names.
 bool read_obj(const std::string& text, const std::string& directory, ReadScene& scene, std::string& error,
               const std::string* mtl_text = nullptr);
+
+// True when a name can stand at the end of an OBJ or MTL line and read
+// back the same: no control byte (below 0x20, or 0x7F) and no space at
+// either end.
+bool fits_obj_line(std::string_view name);
 
 // A file name that a model may refer to beside itself: no separators, no
 // scheme, not "." or "..".

@@ -88,93 +88,120 @@ std::string scene_units(int16_t v) { return format("%.12g", in_scene_units(v)); 
 
 int64_t entry_size(const ArchiveEntryInfo& e) { return std::max<int64_t>(0, e.end - e.start); }
 
-}  // namespace
-
-std::string list_archive_text(std::span<const uint8_t> archive, const ArchiveDirectory& directory) {
-  std::string out = std::to_string(directory.entries.size()) + (directory.entries.size() == 1 ? " entry\n" : " entries\n");
-  for (const ArchiveEntryInfo& e : directory.entries) {
-    const EntrySummary s = summarise(archive, e);
-    out += std::string("\n") + printable_name(e.name) + "  offset " + std::to_string(e.offset) + "  bytes " + std::to_string(entry_size(e)) + "\n";
-    const ShapeRecordView& r = s.record;
-    out += std::string("  V ") + std::to_string(r.declared_vertices) + "  P " + std::to_string(r.declared_primitives) + "  J " +
-           std::to_string(r.paint_jobs) + "\n  primitives:";
-    for (int k = 0; k < 7; ++k) {
-      out += std::string(" ") + std::to_string(s.counts[k]) + " " + kCountNames[k];
-      if (k == kPolygons && s.counts[k] > 0) {
-        out += " (";
-        bool first = true;
-        for (int c = 4; c <= 10; ++c)
-          if (s.polygon_corners[c] > 0) {
-            out += (first ? "" : ", ") + std::to_string(s.polygon_corners[c]) + " of " + std::to_string(c) + " corners";
-            first = false;
-          }
-        out += ")";
-      }
-      out += k < 6 ? "," : "\n";
+// One entry's paragraph of the text listing.
+std::string entry_text(std::span<const uint8_t> archive, const ArchiveEntryInfo& e) {
+  std::string out;
+  const EntrySummary s = summarise(archive, e);
+  out += std::string("\n") + printable_name(e.name) + "  offset " + std::to_string(e.offset) + "  bytes " + std::to_string(entry_size(e)) + "\n";
+  const ShapeRecordView& r = s.record;
+  out += std::string("  V ") + std::to_string(r.declared_vertices) + "  P " + std::to_string(r.declared_primitives) + "  J " +
+         std::to_string(r.paint_jobs) + "\n  primitives:";
+  for (int k = 0; k < 7; ++k) {
+    out += std::string(" ") + std::to_string(s.counts[k]) + " " + kCountNames[k];
+    if (k == kPolygons && s.counts[k] > 0) {
+      out += " (";
+      bool first = true;
+      for (int c = 4; c <= 10; ++c)
+        if (s.polygon_corners[c] > 0) {
+          out += (first ? "" : ", ") + std::to_string(s.polygon_corners[c]) + " of " + std::to_string(c) + " corners";
+          first = false;
+        }
+      out += ")";
     }
-    for (size_t j = 0; j < s.paint_jobs.size(); ++j) {
-      out += std::string("  paint job ") + std::to_string(j + 1) + ": materials";
-      for (int m : s.paint_jobs[j]) {
-        out += ' ';
-        out += std::to_string(m);
-      }
-      out += "\n";
-    }
-    if (s.has_box) {
-      out += std::string("  box (file units): x ") + std::to_string(s.low[0]) + " to " + std::to_string(s.high[0]) + ", y " +
-             std::to_string(s.low[1]) + " to " + std::to_string(s.high[1]) + ", z " + std::to_string(s.low[2]) + " to " +
-             std::to_string(s.high[2]) + "\n";
-      out += std::string("  box (scene units): x ") + scene_units(s.low[0]) + " to " + scene_units(s.high[0]) + ", y " +
-             scene_units(s.low[1]) + " to " + scene_units(s.high[1]) + ", z " + scene_units(s.low[2]) + " to " +
-             scene_units(s.high[2]) + "\n";
-    }
-    for (const std::string& p : s.problems) out += std::string("  problem: ") + p + "\n";
+    out += k < 6 ? "," : "\n";
   }
+  for (size_t j = 0; j < s.paint_jobs.size(); ++j) {
+    out += std::string("  paint job ") + std::to_string(j + 1) + ": materials";
+    for (int m : s.paint_jobs[j]) {
+      out += ' ';
+      out += std::to_string(m);
+    }
+    out += "\n";
+  }
+  if (s.has_box) {
+    out += std::string("  box (file units): x ") + std::to_string(s.low[0]) + " to " + std::to_string(s.high[0]) + ", y " +
+           std::to_string(s.low[1]) + " to " + std::to_string(s.high[1]) + ", z " + std::to_string(s.low[2]) + " to " +
+           std::to_string(s.high[2]) + "\n";
+    out += std::string("  box (scene units): x ") + scene_units(s.low[0]) + " to " + scene_units(s.high[0]) + ", y " +
+           scene_units(s.low[1]) + " to " + scene_units(s.high[1]) + ", z " + scene_units(s.low[2]) + " to " +
+           scene_units(s.high[2]) + "\n";
+  }
+  for (const std::string& p : s.problems) out += std::string("  problem: ") + p + "\n";
   return out;
 }
 
-std::string list_archive_json(std::span<const uint8_t> archive, const ArchiveDirectory& directory) {
+// One entry of the JSON listing, as an ordered_json object.
+nlohmann::ordered_json entry_json(std::span<const uint8_t> archive, const ArchiveEntryInfo& e) {
   using nlohmann::ordered_json;
-  ordered_json entries = ordered_json::array();
-  for (const ArchiveEntryInfo& e : directory.entries) {
-    const EntrySummary s = summarise(archive, e);
-    const ShapeRecordView& r = s.record;
-    std::string name_hex;
-    for (uint8_t b : e.name) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02x", b);
-      name_hex += hex;
-    }
-    ordered_json primitives = ordered_json::object();
-    for (int k = 0; k < 7; ++k) primitives[kCountNames[k]] = s.counts[k];
-    ordered_json by_corners = ordered_json::object();
-    for (int c = 4; c <= 10; ++c)
-      if (s.polygon_corners[c] > 0) by_corners[std::to_string(c)] = s.polygon_corners[c];
-    primitives["polygons_by_corners"] = by_corners;
-    ordered_json paint_jobs = ordered_json::array();
-    for (const std::set<int>& job : s.paint_jobs) paint_jobs.push_back(job);
-    ordered_json entry = {{"name", printable_name(e.name)},
-                          {"name_hex", name_hex},
-                          {"offset", e.offset},
-                          {"bytes", entry_size(e)},
-                          {"V", r.declared_vertices},
-                          {"P", r.declared_primitives},
-                          {"J", r.paint_jobs},
-                          {"primitives", primitives},
-                          {"paint_jobs", paint_jobs}};
-    entry["box_file_units"] = nullptr;
-    entry["box_scene_units"] = nullptr;
-    if (s.has_box) {
-      entry["box_file_units"] = {{"min", s.low}, {"max", s.high}};
-      auto scene = [](const int16_t (&c)[3]) {
-        return ordered_json::array({in_scene_units(c[0]), in_scene_units(c[1]), in_scene_units(c[2])});
-      };
-      entry["box_scene_units"] = {{"min", scene(s.low)}, {"max", scene(s.high)}};
-    }
-    entry["problems"] = s.problems;
-    entries.push_back(std::move(entry));
+  const EntrySummary s = summarise(archive, e);
+  const ShapeRecordView& r = s.record;
+  std::string name_hex;
+  for (uint8_t b : e.name) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    name_hex += hex;
   }
-  const ordered_json listing = {{"entries", std::move(entries)}};
-  // Names come escaped, but a byte that is no UTF-8 must not stop a listing.
-  return listing.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+  ordered_json primitives = ordered_json::object();
+  for (int k = 0; k < 7; ++k) primitives[kCountNames[k]] = s.counts[k];
+  ordered_json by_corners = ordered_json::object();
+  for (int c = 4; c <= 10; ++c)
+    if (s.polygon_corners[c] > 0) by_corners[std::to_string(c)] = s.polygon_corners[c];
+  primitives["polygons_by_corners"] = by_corners;
+  ordered_json paint_jobs = ordered_json::array();
+  for (const std::set<int>& job : s.paint_jobs) paint_jobs.push_back(job);
+  ordered_json entry = {{"name", printable_name(e.name)},
+                        {"name_hex", name_hex},
+                        {"offset", e.offset},
+                        {"bytes", entry_size(e)},
+                        {"V", r.declared_vertices},
+                        {"P", r.declared_primitives},
+                        {"J", r.paint_jobs},
+                        {"primitives", primitives},
+                        {"paint_jobs", paint_jobs}};
+  entry["box_file_units"] = nullptr;
+  entry["box_scene_units"] = nullptr;
+  if (s.has_box) {
+    entry["box_file_units"] = {{"min", s.low}, {"max", s.high}};
+    auto scene = [](const int16_t (&c)[3]) {
+      return ordered_json::array({in_scene_units(c[0]), in_scene_units(c[1]), in_scene_units(c[2])});
+    };
+    entry["box_scene_units"] = {{"min", scene(s.low)}, {"max", scene(s.high)}};
+  }
+  entry["problems"] = s.problems;
+  return entry;
+}
+
+// Writes all of `text`; false when the stream refuses it.
+bool put(std::FILE* out, const std::string& text) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }
+
+}  // namespace
+
+// Entry by entry, each written before the next is read, so that what the
+// listing holds in memory is one entry's, however many share one record.
+bool write_archive_listing(std::span<const uint8_t> archive, const ArchiveDirectory& directory, bool json,
+                           std::FILE* out) {
+  const size_t count = directory.entries.size();
+  if (!json) {
+    if (!put(out, std::to_string(count) + (count == 1 ? " entry\n" : " entries\n"))) return false;
+    for (const ArchiveEntryInfo& e : directory.entries)
+      if (!put(out, entry_text(archive, e))) return false;
+    return std::fflush(out) == 0;
+  }
+  // The layout of the whole listing dumped at indent 2: each entry is
+  // dumped alone and set in four spaces.
+  if (!put(out, count == 0 ? "{\n  \"entries\": []\n}\n" : "{\n  \"entries\": [\n")) return false;
+  for (size_t i = 0; i < count; ++i) {
+    // Names come escaped, but a byte that is no UTF-8 must not stop a listing.
+    const std::string dumped =
+        entry_json(archive, directory.entries[i]).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string set_in = "    ";
+    for (const char c : dumped) {
+      set_in += c;
+      if (c == '\n') set_in += "    ";
+    }
+    set_in += i + 1 < count ? ",\n" : "\n";
+    if (!put(out, set_in)) return false;
+  }
+  if (count > 0 && !put(out, "  ]\n}\n")) return false;
+  return std::fflush(out) == 0;
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
 #include "shapetool/archive.h"
 
-std::string list_archive_text(std::span<const uint8_t> archive, const ArchiveDirectory& directory);
-std::string list_archive_json(std::span<const uint8_t> archive, const ArchiveDirectory& directory);
+// Writes the listing to `out` as it goes; false when a write fails.
+bool write_archive_listing(std::span<const uint8_t> archive, const ArchiveDirectory& directory, bool json,
+                           std::FILE* out);

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
 
 #include "base/sincos.h"
+#include "base/text_escape.h"
 #include "raster/primitive_draw.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -37,9 +39,14 @@ Point3 perpendicular(const Point3& a) {
   return p * (1.0 / length(p));
 }
 
+// Asked of each triangle of a solid as it is made; false stops the solid.
+using SolidCheck = std::function<bool(const Point3&, const Point3&, const Point3&)>;
+
 struct MeshBuilder {
   ExportMesh mesh;
   SolidTriangles* solid = nullptr;  // the sphere or wheel being built
+  const SolidCheck* check = nullptr;
+  bool stopped = false;
   std::map<std::pair<int, bool>, int> material_ids;
   std::map<std::pair<int, int>, int> part_ids;
 
@@ -74,6 +81,7 @@ struct MeshBuilder {
   }
 
   void triangle(int material_id, const Point3& a, const Point3& b, const Point3& c) {
+    if (stopped || (check != nullptr && !(stopped = !(*check)(a, b, c)))) return;
     auto& p = part(PartMode::triangles, material_id).positions;
     for (const Point3* q : {&a, &b, &c}) {
       p.push_back(*q);
@@ -94,8 +102,8 @@ struct MeshBuilder {
       cr_sincos(phi, &sp, &cp);
       return centre + Point3{st * cp, st * sp, ct} * radius;
     };
-    for (int i = 0; i < kSphereRings; ++i)
-      for (int j = 0; j < kRoundSegments; ++j) {
+    for (int i = 0; i < kSphereRings && !stopped; ++i)
+      for (int j = 0; j < kRoundSegments && !stopped; ++j) {
         const Point3 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
         if (i != kSphereRings - 1) triangle(material_id, a, b, c);
         if (i != 0) triangle(material_id, a, c, d);
@@ -122,7 +130,7 @@ struct MeshBuilder {
       cr_sincos(a, &s, &c);
       return centre + u * (c * scale) + w * (s * scale);
     };
-    for (int k = 0; k < kRoundSegments; ++k) {
+    for (int k = 0; k < kRoundSegments && !stopped; ++k) {
       const Point3 p0 = ring(outer, 1, k), p1 = ring(outer, 1, k + 1);
       const Point3 q0 = ring(inner, 1, k), q1 = ring(inner, 1, k + 1);
       const Point3 ph0 = ring(outer, kHubRatio, k), ph1 = ring(outer, kHubRatio, k + 1);
@@ -144,9 +152,29 @@ struct MeshBuilder {
 
 Point3 file_point(const RecordVertex& v) { return {double(v.x), double(v.y), double(v.z)}; }
 
+// Corner c of a primitive whose indices all lie inside the record.
+Point3 corner(const ShapeRecordView& record, const RecordPrimitive& p, size_t c) {
+  return file_point(record_vertex(record, p.indices[c]));
+}
+
 // The material byte at a position material_position gave, 0 for none.
 uint8_t selected_material(const RecordPrimitive& p, int position) {
   return position == 0 ? 0 : p.materials[static_cast<size_t>(position - 1)];
+}
+
+// A sphere or wheel, primitive k of the record, as its triangles.
+void add_solid(MeshBuilder& b, const ShapeRecordView& record, const RecordPrimitive& p, size_t k, int position) {
+  const int front = selected_material(p, position);
+  auto at = [&](size_t c) { return corner(record, p, c); };
+  b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, {}});
+  if (p.type == kSphere) {
+    b.sphere(b.material(front, false), at(0), length(at(1) - at(0)));
+  } else {
+    // Past the table the tyre is whole: its hub discs take its material.
+    const int hub = hub_material(front) >= 0 ? hub_material(front) : front;
+    b.wheel(b.material(front, false), b.material(hub, false), at(0), at(1), at(2), at(3));
+  }
+  b.solid = nullptr;
 }
 
 }  // namespace
@@ -176,7 +204,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
     const int front = selected_material(p, position);
     // The loader gives a two-sided primitive its front material for the back.
     const bool two_sided = (p.flags & 1) != 0 && back_is_drawn(front);
-    auto at = [&](size_t c) { return file_point(record_vertex(record, p.indices[c])); };
+    auto at = [&](size_t c) { return corner(record, p, c); };
     switch (p.type) {
       case kPoint:
         b.part(PartMode::points, b.material(front, false)).positions.push_back(at(0));
@@ -188,18 +216,9 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
         break;
       }
       case kSphere:
-        b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, {}});
-        b.sphere(b.material(front, false), at(0), length(at(1) - at(0)));
-        b.solid = nullptr;
+      case kWheel:
+        add_solid(b, record, p, k, position);
         break;
-      case kWheel: {
-        // Past the table the tyre is whole: its hub discs take its material.
-        const int hub = hub_material(front) >= 0 ? hub_material(front) : front;
-        b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, {}});
-        b.wheel(b.material(front, false), b.material(hub, false), at(0), at(1), at(2), at(3));
-        b.solid = nullptr;
-        break;
-      }
       default: {
         // The loader's fan (c1, c2, c3), (c1, c3, c4), ...; the engine shows
         // the side from which the corners run clockwise, so each triangle
@@ -228,10 +247,9 @@ TriangleKey triangle_key(const Point3& a, const Point3& b, const Point3& c) {
 }  // namespace
 
 std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRecordView& record, uint8_t paint_job,
-                                            double scale) {
+                                            double scale, double rescale) {
   std::vector<KeptPrimitive> kept;
   if (!record.complete) return kept;
-  const ExportMesh mesh = build_export_mesh(record, paint_job);
   // Where each triangle of the object is, by its corners.
   std::multimap<TriangleKey, size_t> faces;
   for (size_t f = 0; f < object.faces.size(); ++f) {
@@ -243,27 +261,45 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
   std::vector<bool> taken(object.faces.size());
   const int position = material_position(paint_job, record.paint_jobs);
   const std::vector<RecordPrimitive> held = held_primitives(record);
-  for (const SolidTriangles& solid : mesh.solids) {
-    std::vector<size_t> found;
-    for (size_t t = 0; t + 2 < solid.positions.size(); t += 3) {
-      const TriangleKey key = triangle_key(to_interchange(solid.positions[t], scale),
-                                           to_interchange(solid.positions[t + 1], scale),
-                                           to_interchange(solid.positions[t + 2], scale));
-      auto [first, last] = faces.equal_range(key);
-      for (; first != last && taken[first->second]; ++first) {
-      }
-      if (first == last) break;
-      taken[first->second] = true;
-      found.push_back(first->second);
+  // Each solid is made only as far as the object still holds it, so the
+  // work is that of the object's own faces, whatever the record claims.
+  std::vector<size_t> found;
+  const SolidCheck holds = [&](const Point3& a, const Point3& b, const Point3& c) {
+    const TriangleKey key = triangle_key(to_interchange(a, scale), to_interchange(b, scale), to_interchange(c, scale));
+    auto [first, last] = faces.equal_range(key);
+    for (; first != last && taken[first->second]; ++first) {
     }
-    if (found.size() * 3 != solid.positions.size()) {
-      for (size_t f : found) taken[f] = false;  // edited: it stays as triangles
+    if (first == last) return false;
+    taken[first->second] = true;
+    found.push_back(first->second);
+    return true;
+  };
+  for (size_t k = 0; k < held.size(); ++k) {
+    const RecordPrimitive& p = held[k];
+    if ((p.type != kSphere && p.type != kWheel) || !indices_within(p, record.vertices_held)) continue;
+    MeshBuilder b;
+    b.check = &holds;
+    found.clear();
+    add_solid(b, record, p, k, position);
+    KeptPrimitive solid{p.type, p.flags, selected_material(p, position), {}};
+    bool fits = !b.stopped;
+    for (uint8_t i : p.indices) {
+      RecordVertex v = record_vertex(record, i);
+      if (rescale != 1) {
+        int16_t* fields[3] = {&v.x, &v.y, &v.z};
+        for (int16_t* f : fields) {
+          const double r = std::round(*f * rescale);
+          fits = fits && r >= -32768 && r <= 32767;
+          *f = fits ? static_cast<int16_t>(r) : 0;
+        }
+      }
+      solid.vertices.push_back(v);
+    }
+    if (!fits) {
+      for (size_t f : found) taken[f] = false;  // edited, or out of range: it stays as triangles
       continue;
     }
-    const RecordPrimitive& p = held[solid.primitive];
-    KeptPrimitive k{p.type, p.flags, selected_material(p, position), {}};
-    for (uint8_t i : p.indices) k.vertices.push_back(record_vertex(record, i));
-    kept.push_back(std::move(k));
+    kept.push_back(std::move(solid));
   }
   std::vector<ImportFace> rest;
   for (size_t f = 0; f < object.faces.size(); ++f)
@@ -403,14 +439,20 @@ void add_face(RecordDraft& d, const ImportFace& face, const std::vector<int>& c,
 }
 
 bool add_faces(RecordDraft& d, const std::vector<ImportMaterial>& mats) {
-  std::vector<uint8_t> table_index(mats.size());
-  for (size_t k = 0; k < mats.size(); ++k) table_index[k] = static_cast<uint8_t>(table_material_for(mats[k]));
+  // Only the materials the object's faces use are mapped: a file may hold
+  // many objects and many materials.
+  std::unordered_map<size_t, uint8_t> table_index;
+  auto mapped = [&](size_t m) {
+    auto [it, added] = table_index.try_emplace(m, 0);
+    if (added) it->second = static_cast<uint8_t>(table_material_for(mats[m]));
+    return it->second;
+  };
   for (const ImportFace& face : d.object.faces) {
     std::vector<int> c;
     if (!face_corners(d, face, c)) return false;
     const bool has_material = face.material >= 0 && static_cast<size_t>(face.material) < mats.size();
     const size_t m = has_material ? static_cast<size_t>(face.material) : 0;
-    const uint8_t material = has_material ? table_index[m] : 0;
+    const uint8_t material = has_material ? mapped(m) : 0;
     const uint8_t flags = has_material && mats[m].double_sided ? 1 : 0;
     add_face(d, face, c, flags, material);
   }
@@ -444,7 +486,7 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
                   std::vector<uint8_t>& record, std::string& error, const std::vector<KeptPrimitive>& kept) {
   RecordDraft d{.object = object,
                 .scale = scale,
-                .who = "object \"" + object.name + "\": ",
+                .who = "object \"" + cut_quoted_text(object.name) + "\": ",
                 .welded = std::vector<int>(object.vertices.size(), -1)};
   if (!add_faces(d, mats) || !add_kept(d, kept)) {
     error = d.error;
@@ -475,7 +517,7 @@ struct Fnv {
 
 }  // namespace
 
-uint64_t geometry_digest(const std::vector<ImportObject>& imported, const std::vector<ImportMaterial>& mats) {
+uint64_t materials_digest(const std::vector<ImportMaterial>& mats) {
   Fnv f;
   for (const auto& m : mats) {
     f.bytes(m.name.data(), m.name.size());
@@ -485,6 +527,11 @@ uint64_t geometry_digest(const std::vector<ImportObject>& imported, const std::v
     f.value(m.blue);
     f.value(m.double_sided);
   }
+  return f.h;
+}
+
+uint64_t geometry_digest_after(uint64_t materials, const std::vector<ImportObject>& imported) {
+  Fnv f{materials};
   for (const auto& o : imported) {
     f.value(o.vertices.size());
     for (const auto& v : o.vertices) f.value(v);
@@ -497,4 +544,8 @@ uint64_t geometry_digest(const std::vector<ImportObject>& imported, const std::v
     }
   }
   return f.h;
+}
+
+uint64_t geometry_digest(const std::vector<ImportObject>& imported, const std::vector<ImportMaterial>& mats) {
+  return geometry_digest_after(materials_digest(mats), imported);
 }

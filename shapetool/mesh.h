@@ -87,10 +87,11 @@ struct KeptPrimitive {
 
 // Takes out of `object` the triangles of every sphere and wheel that an
 // export of `record` (paint job, scale) made and that the file still holds
-// exactly, and returns those primitives whole. An edited solid stays as
-// triangles.
+// exactly, and returns those primitives whole, their vertices multiplied by
+// `rescale` (the export's scale over the import's). An edited solid, or one
+// that no longer fits 16 bits, stays as triangles.
 std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRecordView& record, uint8_t paint_job,
-                                            double scale);
+                                            double scale, double rescale = 1);
 
 // The material table index an imported material maps to: the N of a name
 // "mat<N>" (0 to 255), else the loaded material nearest by colour.
@@ -104,3 +105,7 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
 // A digest of what a reader made of a file: the geometry and the materials,
 // so that an edit in another tool shows.
 uint64_t geometry_digest(const std::vector<ImportObject>& imported, const std::vector<ImportMaterial>& materials);
+// The same in two steps, so that a file of many objects digests its
+// materials once: geometry_digest is geometry_digest_after(materials_digest).
+uint64_t materials_digest(const std::vector<ImportMaterial>& materials);
+uint64_t geometry_digest_after(uint64_t materials, const std::vector<ImportObject>& imported);

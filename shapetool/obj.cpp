@@ -8,14 +8,19 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "shapetool/interchange.h"
+#include "platform/files.h"
 #include "platform/input_file.h"
 #include "base/text_lines.h"
 
 namespace {
 
+// What an OBJ's material files may hold in all, and how many it may name;
+// each is read once, however many lines name it.
 constexpr size_t kMaxMaterialFileBytes = size_t{16} << 20;
+constexpr size_t kMaxMaterialFiles = 16;
 constexpr const char* kExtrasTag = "#shapetool-extras";
 
 std::string number(double v) {
@@ -83,6 +88,14 @@ void read_mtl(std::string_view text, std::map<std::string, ImportMaterial>& libr
 
 }  // namespace
 
+bool fits_obj_line(std::string_view name) {
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, const std::string& mtl_name,
                std::string& obj, std::string& mtl) {
   mtl = "# materials of shape " + printable_name(extras.name) + "\n";
@@ -144,6 +157,8 @@ struct ObjReading {
   std::map<std::string, ImportMaterial> library{};
   std::map<std::string, int> material_ids{};
   std::map<std::string, std::string> extras{};
+  std::set<std::string> material_files{};  // as named, each read once
+  size_t material_bytes = 0;
   int material = -1;
   // Vertices are global in OBJ; each object keeps its own copy of those it
   // uses, found here by their global index.
@@ -230,16 +245,27 @@ void use_material(ObjReading& r, const std::string& name) {
   r.material = it->second;
 }
 
-void read_material_library(ObjReading& r, const std::string& name) {
+bool read_material_library(ObjReading& r, const std::string& name, std::string& why) {
+  if (!r.material_files.insert(name).second) return true;
+  if (r.material_files.size() > kMaxMaterialFiles)
+    return refused(why, "more than " + std::to_string(kMaxMaterialFiles) + " material files");
   if (r.mtl_text != nullptr) {
     read_mtl(*r.mtl_text, r.library);
-    return;
+    return true;
   }
-  // Only a file beside the model, named plainly, is read.
+  // Only a file beside the model, named plainly and inside its folder, is
+  // read; a missing one leaves its materials without colour.
+  if (!is_plain_file_name(name)) return true;
+  const std::string path =
+      find_named_file(r.directory.empty() ? name : r.directory + "/" + name, LinkRule::inside_only);
   std::vector<uint8_t> mtl;
-  if (is_plain_file_name(name) &&
-      read_file_bytes(r.directory.empty() ? name : r.directory + "/" + name, mtl, kMaxMaterialFileBytes))
-    read_mtl(std::string_view(reinterpret_cast<const char*>(mtl.data()), mtl.size()), r.library);
+  const size_t left = kMaxMaterialFileBytes - r.material_bytes;
+  if (path.empty() || !read_file_bytes(path, mtl, left + 1)) return true;
+  if (mtl.size() > left)
+    return refused(why, "material files larger than " + std::to_string(kMaxMaterialFileBytes >> 20) + " MiB in all");
+  r.material_bytes += mtl.size();
+  read_mtl(std::string_view(reinterpret_cast<const char*>(mtl.data()), mtl.size()), r.library);
+  return true;
 }
 
 // One line; false with the reason in *why when it refuses the file. Lines
@@ -255,7 +281,7 @@ bool read_obj_line(ObjReading& r, std::string_view line, std::string& why) {
   } else if (word == "usemtl") {
     use_material(r, std::string(rest_of(rest)));
   } else if (word == "mtllib") {
-    read_material_library(r, std::string(rest_of(rest)));
+    return read_material_library(r, std::string(rest_of(rest)), why);
   } else if (word == kExtrasTag) {
     const std::string key(next_word(rest));
     r.extras[key] = std::string(next_word(rest));

@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "base/text_escape.h"
@@ -18,6 +20,21 @@ namespace {
 
 constexpr const char* kDescription =
     "Look inside shape archives, move shapes to and from glTF and OBJ, make icons and convert pictures.";
+
+// A library's exception that reaches this far is the input's fault: it is
+// said in our words, with the file, and its own text is not shown.
+template <typename Step>
+int on_file(const std::string& path, Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "shapetool: %s: out of memory\n", cut_quoted_text(path).c_str());
+  } catch (const std::exception&) {
+    std::fprintf(stderr, "shapetool: %s: a library failed on what it holds\n",
+                 cut_quoted_text(path).c_str());
+  }
+  return 1;
+}
 
 int run(int argc, char** argv) {
   CLI::App app{kDescription, "shapetool"};
@@ -45,7 +62,10 @@ int run(int argc, char** argv) {
   imp->add_option("model", im.model, "Model file")->required();
   imp->add_option("--name", im.name, "Entry name for a model of one object (default car1)");
   imp->add_option("--materials", im.materials, "Material table to map colours to (default defmat.txt here)");
-  imp->add_option("--scale", im.scale, "Divide coordinates by S (default 1)")->check(CLI::PositiveNumber);
+  double import_scale = 1;
+  CLI::Option* import_scale_option =
+      imp->add_option("--scale", import_scale, "Divide coordinates by S (default 1; an unedited export comes back as it was)")
+          ->check(CLI::PositiveNumber);
   imp->add_option("-o,--output", im.output, "Output archive")->required();
 
   std::string icon_archive, icon_output;
@@ -80,11 +100,14 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  if (list->parsed()) return run_list(list_archive, list_json, stdout, stderr);
-  if (exp->parsed()) return run_export(ex, stderr);
-  if (imp->parsed()) return run_import(im, stderr);
-  if (icon->parsed()) return run_icon(icon_archive, icon_paint, icon_output, stderr);
-  return run_convert(convert_input, convert_depth, convert_output, stderr);
+  if (list->parsed()) return on_file(list_archive, [&] { return run_list(list_archive, list_json, stdout, stderr); });
+  if (exp->parsed()) return on_file(ex.archive, [&] { return run_export(ex, stderr); });
+  if (imp->parsed()) {
+    if (import_scale_option->count() > 0) im.scale = import_scale;
+    return on_file(im.model, [&] { return run_import(im, stderr); });
+  }
+  if (icon->parsed()) return on_file(icon_archive, [&] { return run_icon(icon_archive, icon_paint, icon_output, stderr); });
+  return on_file(convert_input, [&] { return run_convert(convert_input, convert_depth, convert_output, stderr); });
 }
 
 }  // namespace

@@ -161,9 +161,9 @@ while IFS='|' read -r text args; do
   # shellcheck disable=SC2086
   expect_failure "$text" st $args
 done <<'CASES'
-shared.gltf: more than 4194304 vertices in all|import shared.gltf -o out.3sh
+shared.gltf: more than 1048576 vertices in all|import shared.gltf -o out.3sh
 claims.gltf: buffers declared larger than 256 MiB in all|import claims.gltf -o out.3sh
-values.gltf: JSON of more than 4194304 values|import values.gltf -o out.3sh
+values.gltf: JSON that would take more than 192 MiB once read|import values.gltf -o out.3sh
 CASES
 
 # A mirroring node turns its faces over: the same triangle mirrored by the
