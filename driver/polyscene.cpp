@@ -134,7 +134,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     if (const OutputProblem refused = check_output(name); refused != OutputProblem::none) {
-      std::fprintf(err, "polyscene: %s: %s\n", name.c_str(), output_problem_text(refused));
+      std::fprintf(err, "polyscene: %s: %s\n", name.c_str(), output_refusal_text(name, refused).c_str());
       return 1;
     }
   }
@@ -156,7 +156,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
     const std::string name = request.range ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     tga_save(name, target_image);
     if (tga_status.code != 0) {
-      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_status_reason());
+      std::fprintf(err, "%spolyscene: %s: %s\n", progress ? "\n" : "", name.c_str(), tga_failure_text(name).c_str());
       status = 1;
       break;
     }

@@ -82,6 +82,15 @@ struct Target {
   struct stat info;
 };
 
+// A name without "/" is in the current directory, which is there.
+bool parent_is_directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  struct stat info;
+  const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 Target examine(std::string_view name) {
   Target t{OutputProblem::none, false, false, std::string(name), {}};
   if (name.empty() || !name_has_no_nul(name)) {
@@ -98,8 +107,10 @@ Target examine(std::string_view name) {
       // Creating a file wherever a planted link points is how a link
       // attack works.
       t.problem = OutputProblem::dangling_link;
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
       t.problem = OutputProblem::cannot_create;
+    } else if (!parent_is_directory(t.path)) {
+      t.problem = OutputProblem::no_directory;
     }
     return t;
   }
@@ -235,8 +246,14 @@ const char* output_problem_text(OutputProblem problem) {
     case OutputProblem::no_reader: return "output is a FIFO that no one reads";
     case OutputProblem::cannot_create: return "output cannot be created";
     case OutputProblem::cannot_write: return "output could not be written";
+    case OutputProblem::no_directory: return "output's directory does not exist";
   }
   return "unknown";
+}
+
+std::string output_refusal_text(std::string_view name, OutputProblem problem) {
+  if (problem != OutputProblem::no_directory) return output_problem_text(problem);
+  return "directory " + std::string(name.substr(0, name.rfind('/') + 1)) + " does not exist";
 }
 
 OutputProblem check_output(std::string_view name) { return examine(name).problem; }
