@@ -21,22 +21,26 @@ constexpr const char* kPolysceneUsage =
     "Renders a race scene at one replay frame into a TGA picture, with the\n"
     "replay panel drawn over it. Libraries are loaded in the order given; the\n"
     "track's shape numbers count across them. \"stxlat.cfg\", \"defmat.txt\" and\n"
-    "the car shape files are read from the current directory.\n"
+    "the car shape files are read from the current directory, or --data.\n"
     "\n"
     "Options:\n"
     "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
     "                           each frame goes to NAME with _<frame> before the\n"
     "                           extension, e.g. scene_00012.tga; \"-\", a device\n"
     "                           or a FIFO is written as a stream (not with --frames)\n"
-    "  --frame N                replay frame to show (default 0)\n"
+    "  --frame N                replay frame to show (default 0; not past the end)\n"
     "  --frames A:B             every frame from A to B, one picture each; B is cut\n"
     "                           at the race's last frame, and A: runs to it\n"
     "  --size WxH               picture size in pixels (default 640x480)\n"
-    "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking north-east)\n"
+    "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking\n"
+    "                           north-east; see Cameras)\n"
     "  --follow P               camera behind and above player P's car\n"
     "  --view 1|3               following view: 1 close behind (default), 3 high behind\n"
     "  --no-panel               leave the replay panel out\n"
-    "  -h, --help               show this text\n";
+    "  --data DIR               read stxlat.cfg, defmat.txt and the car shapes from DIR\n"
+    "  --materials FILE         material table (default defmat.txt, as above)\n"
+    "  -h, --help               show this text\n"
+    "  --version                show the version\n";
 
 constexpr const char* kOwnOptions[] = {"--frames"};
 
@@ -126,7 +130,8 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   const RaceOptions& r = request.race;
   if (request.range && !check_numbered_output(kPolysceneCommand, r.output, err)) return 1;
   const RememberedInputs inputs;
-  if (!start_race_command(kPolysceneCommand, r, inputs, err)) return 1;
+  std::vector<std::string> warnings;
+  if (!start_race_command(kPolysceneCommand, r, inputs, err, &warnings)) return 1;
 
   if (request.range && !cut_range_at_last_frame(request, err)) return 1;
   // Every input is open by now: no picture is written unless none of them
@@ -170,5 +175,6 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   }
   if (progress) std::fputc('\n', err);
   close_display();
+  if (status == 0) print_warnings(kPolysceneCommand, warnings, err);
   return status;
 }

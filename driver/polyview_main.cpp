@@ -115,7 +115,9 @@ static int run_viewer(int argc, char** argv) {
   const RaceOptions& r = request->race;
   if (!check_numbered_output(kPolyviewCommand, r.output, stderr)) return 1;  // the F12 pictures
   const RememberedInputs inputs;  // no screenshot replaces one
-  if (!start_race_command(kPolyviewCommand, r, inputs, stderr)) return 1;
+  std::vector<std::string> warnings;
+  if (!start_race_command(kPolyviewCommand, r, inputs, stderr, &warnings)) return 1;
+  print_warnings(kPolyviewCommand, warnings, stderr);
   if (!open_window("polyview", r.width, r.height, &error)) {
     std::fprintf(stderr, "polyview: %s\n", error.c_str());
     return 1;

@@ -34,17 +34,6 @@ RenderResult finish_job(LoadStatus car, bool materials_read, const CarPose& pose
   return RenderResult{OwnedImage(target_image), car, materials_read};
 }
 
-// Where a message says the table was looked for: a directory as the path
-// the system would take it from.
-std::string shown_directory(const std::string& directory) {
-  std::error_code error;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(directory.empty() ? std::filesystem::path(".") : std::filesystem::path(native_path(directory)), error);
-  std::string shown = error ? directory : absolute.lexically_normal().string();
-  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-  return escaped_text(shown);
-}
-
 }  // namespace
 
 void pose_car(const CarPose& pose) {
@@ -66,6 +55,15 @@ RenderResult render_job_from_bytes(std::span<const uint8_t> archive, std::string
   start_job();
   load_materials_from_text(material_text);
   return finish_job(load_car_shape_from_bytes(archive, paint_job), true, CarPose{});
+}
+
+std::string shown_directory(const std::string& directory) {
+  std::error_code error;
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(directory.empty() ? std::filesystem::path(".") : std::filesystem::path(native_path(directory)), error);
+  std::string shown = error ? directory : absolute.lexically_normal().string();
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  return escaped_text(shown);
 }
 
 std::string material_file_path(const std::string& named, const std::string& data_directory) {

@@ -60,6 +60,9 @@ RenderResult render_job_from_bytes(std::span<const uint8_t> archive, std::string
 // The material table a command reads: the one named, else "defmat.txt" in
 // the data directory (empty for the current one).
 std::string material_file_path(const std::string& named, const std::string& data_directory = "");
+// A folder as a message names where it looked: absolute, escaped; empty is
+// the current directory.
+std::string shown_directory(const std::string& directory);
 // What a command says when that table did not open, naming where it looked.
 std::string missing_materials_warning(const std::string& named, const std::string& data_directory = "");
 // What a command says of a paint job the car does not hold (paint_job_beyond);
