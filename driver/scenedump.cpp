@@ -59,6 +59,7 @@ int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FIL
     std::fprintf(err, "scenedump: cannot write the listing: %s\n", errno != 0 ? std::strerror(errno) : "write error");
     return 1;
   }
-  print_warnings(kSceneDumpCommand, warnings, err);
+  // A failed load is told in one line; what merely warns is not added to it.
+  if (loaded) print_warnings(kSceneDumpCommand, warnings, err);
   return loaded ? 0 : 1;
 }

@@ -26,7 +26,7 @@ printf 'OUTS\000' > outside/key.rpl
 frames outside/key.bin
 : > 'race/\..\..\outside\other.trk'
 printf 'INSI\000' > 'race/\..\..\outside\key.rpl'
-expect 0 "" -- "$scenedump" race
+expect 0 "scenedump: warning: car shape did not load: STINSI.3SH" -- "$scenedump" race
 [ "$(field counts 5)" = 0 ] || fail "objects from a track outside the race: $(head -1 out.txt)"
 [ "$(field player 6)" = INSI ] || fail "car code from outside the race: $(grep ^player out.txt)"
 [ "$(field player 4)" = '\..\..\outside\key.rpl' ] || fail "replay name: $(grep ^player out.txt)"
@@ -36,7 +36,7 @@ fresh "backslash frame file is the listed file"
 printf 'INSI\000' > 'race/a\b.rpl'
 frames 'race/a\b.bin'
 mkdir -p race/a && frames race/a/b.bin && head -c 22402 /dev/zero > race/a/b.bin
-expect 0 "" -- "$scenedump" race
+expect 0 "scenedump: warning: car shape did not load: STINSI.3SH" -- "$scenedump" race
 [ "$(field counts 8)" = 1 ] || fail "last frame from another file: $(head -1 out.txt)"
 [ "$(field player 8)" = 'race\a\b.bin' ] || fail "frame path: $(grep ^player out.txt)"
 done_case

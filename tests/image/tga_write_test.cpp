@@ -317,7 +317,10 @@ TEST_F(TgaWrite, UncreatableTargetsFailWithCode103) {
     EXPECT_EQ(tga_status.message, "Failed to create image file");
     EXPECT_STREQ(tga_status_reason(), target == path("sub")
                                           ? "output is neither a regular file, a character device nor a FIFO"
-                                          : "output cannot be created");
+                                          : "output's directory does not exist");
+    EXPECT_EQ(tga_failure_text(target), target == path("sub")
+                                            ? "output is neither a regular file, a character device nor a FIFO"
+                                            : "directory " + path("missing/") + " does not exist");
   }
   // The writer's own reason stays with the status until the next outcome.
   tga_save32(path("ok.tga"), image);
