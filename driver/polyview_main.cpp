@@ -108,6 +108,8 @@ static int run_viewer(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   bool help = false;
+  if (asks_for_version(kPolyviewCommand, args))
+    return finish_parse(kPolyviewCommand, ParseOutcome::version, error, stdout, stderr);
   const std::optional<ViewRequest> request = parse_view_request(args, &error, &help);
   if (help) return finish_parse(kPolyviewCommand, ParseOutcome::help, error, stdout, stderr);
   if (!request) return usage_error(kPolyviewCommand, error, stderr);

@@ -173,7 +173,7 @@ namespace {
 ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::string>& args, bool race_in_words,
                          RaceOptions* options, std::string* error) {
   if (asks_for(command, args, is_help)) return ParseOutcome::help;
-  if (race_in_words && asks_for(command, args, is_version)) return ParseOutcome::version;
+  if (race_in_words && asks_for_version(command, args)) return ParseOutcome::version;
 
   RaceOptions& r = *options;
   std::vector<std::string> positional;
@@ -249,6 +249,10 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
 }
 
 }  // namespace
+
+bool asks_for_version(const RaceCommand& command, const std::vector<std::string>& args) {
+  return !asks_for(command, args, is_help) && asks_for(command, args, is_version);
+}
 
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error) {
@@ -327,8 +331,7 @@ std::vector<std::string> load_race_command_scene_problems(const RaceCommand& com
                                                           std::vector<std::string>* warnings) {
   // A race is a job of its own: nothing an earlier job left is read.
   reset_engine_state();
-  data_directory = options.data_directory;
-  const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries);
+  const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries, options.data_directory);
   std::vector<std::string> problems;
   if (!scene.problem.empty()) problems.push_back(scene.problem);
   for (const CarShapeFailure& failure : scene.missing_car_shapes) {

@@ -74,6 +74,10 @@ enum class ParseOutcome { run, help, error, version };
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error);
 
+// Whether the arguments ask for --version where an option can stand (and no
+// help is asked for), for a command that reads its own options after these.
+bool asks_for_version(const RaceCommand& command, const std::vector<std::string>& args);
+
 // The same options without the race directory and libraries, for a front end
 // whose race comes apart from its words (the web page's, from the files it
 // is given): a word that is no option is refused.
