@@ -64,6 +64,17 @@ expect 0 "" -- "$bin/polyscene" --data nomat --materials tables/defmat.txt -o th
 cmp -s here.tga there.tga || fail "--data gives another picture than the current directory"
 done_case
 
+# A player's paint job (the replay's byte plus 1) beyond the five of its car
+# is drawn as paint job 1, and said once by each command that shows the race.
+fresh "race paint job beyond the car's"
+cp tables/*.* data/STSLNA.3SH .
+printf 'SLNB\010' > race1/BRAVO.RPL
+expect 0 "scenedump: warning: player 2: paint job 9 is beyond the car's 5: drawn as paint job 1" -- "$bin/scenedump" race1
+expect 0 "polyscene: warning: player 2: paint job 9 is beyond the car's 5: drawn as paint job 1" -- "$bin/polyscene" "${race[@]}"
+printf 'SLNB\004' > race1/BRAVO.RPL
+expect 0 "" -- "$bin/polyscene" "${race[@]}"
+done_case
+
 # polysnap's options: only an exact option is one, "--" ends them, and
 # anything else keeps its old meaning.
 fresh "polysnap options"
