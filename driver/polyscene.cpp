@@ -123,7 +123,8 @@ bool cut_range_at_last_frame(SceneRequest& request, std::FILE* err) {
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::string error;
   bool help = false;
-  if (asks_for_version(kPolysceneCommand, args)) return finish_parse(kPolysceneCommand, ParseOutcome::version, error, out, err);
+  if (asks_for_version(kPolysceneCommand, args))
+    return finish_parse(kPolysceneCommand, ParseOutcome::version, error, out, err);
   const std::optional<SceneRequest> parsed = parse_scene_request(args, &error, &help);
   if (help) return finish_parse(kPolysceneCommand, ParseOutcome::help, error, out, err);
   if (!parsed) return usage_error(kPolysceneCommand, error, err);

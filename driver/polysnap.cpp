@@ -75,7 +75,8 @@ int run_polysnap(const std::vector<std::string>& all_args, std::FILE* out, std::
     // The writer refuses the material table too, which the render has opened by now.
     picture_writer_for(request.output_name)(request.output_name, result.image.get());
     if (tga_status.code != 0) {
-      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), tga_failure_text(request.output_name).c_str());
+      const std::string reason = tga_failure_text(request.output_name);
+      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), reason.c_str());
       status = 1;
     } else {
       if (!result.materials_read) print_warning(err, "polysnap", missing_materials_warning(options.materials));

@@ -33,7 +33,8 @@ void key(const Viewer* v, const std::string& shots, const WindowEvent& e, bool* 
     case Key::kF12: {
       const std::string name = frame_file_name(shots, v->shown_frame);
       tga_save(name, target_image);
-      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_failure_text(name).c_str());
+      if (tga_status.code != 0)
+        std::fprintf(stderr, "polyview: %s: %s\n", name.c_str(), tga_failure_text(name).c_str());
       return;
     }
     case Key::kEscape: *quit = true; return;

@@ -59,8 +59,8 @@ RenderResult render_job_from_bytes(std::span<const uint8_t> archive, std::string
 
 std::string shown_directory(const std::string& directory) {
   std::error_code error;
-  const std::filesystem::path absolute =
-      std::filesystem::absolute(directory.empty() ? std::filesystem::path(".") : std::filesystem::path(native_path(directory)), error);
+  const std::filesystem::path asked = directory.empty() ? std::string(".") : native_path(directory);
+  const std::filesystem::path absolute = std::filesystem::absolute(asked, error);
   std::string shown = error ? directory : absolute.lexically_normal().string();
   if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
   return escaped_text(shown);

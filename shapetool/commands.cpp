@@ -242,7 +242,8 @@ int run_icon(const std::string& archive, int paint_job, const std::string& mater
   render_height = kIconHeight;
   open_standard_display();
   if (paint_job == 0) paint_job = kDefaultPaintJob;  // as polysnap takes it
-  const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job & 0xFF), material_file_path(materials));
+  const RenderResult result =
+      render_job(archive, static_cast<uint8_t>(paint_job & 0xFF), material_file_path(materials));
   int status = 0;
   if (result.car != LoadStatus::ok) {
     status = fail(err, archive + ": " + load_status_text(result.car));

@@ -263,7 +263,8 @@ TrackLoad load_track(const std::string& file_name) {
   read_file_bytes(file_name, bytes, kTrackFileBytes);
   read_track_grids(bytes.data(), bytes.size(), grids);
   TileTable table;
-  read_file_bytes(find_named_file(data_file_path(kTileTranslationFile), LinkRule::followed), bytes, kTileTranslationLimit);
+  read_file_bytes(find_named_file(data_file_path(kTileTranslationFile), LinkRule::followed), bytes,
+                  kTileTranslationLimit);
   read_tile_translation(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table);
   return place_track_objects(grids, table);
 }
