@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/render_job.h"
+
 inline constexpr const char* kUsageLine = "Usage: polysnap <shape_file> [paintjob] [width [height]]";
 
 // A larger number where the paint job stands is the width.
@@ -18,6 +20,25 @@ struct RenderRequest {
   int16_t height;
   std::string output_name;
 };
+
+// What the options before the positional words ask for.
+struct SnapOptions {
+  std::string output;     // empty: output_name_for the shape file
+  std::string materials;  // empty: "defmat.txt" in the current directory
+  CarPose pose;
+};
+
+enum class SnapParse { run, help, version, error };
+
+// The options polysnap takes before its positional words: an argument that
+// is exactly one of them is that option, "--" ends them, and anything else
+// starts the positional words, which keep their old meaning. On run,
+// *positional holds those words; on error, *error the reason.
+SnapParse parse_snap_options(const std::vector<std::string>& args, SnapOptions* options,
+                             std::vector<std::string>* positional, std::string* error);
+
+// -h and --help: the usage line and the options.
+extern const char* const kSnapHelp;
 
 // All arguments joined with one space between each.
 std::string join_arguments(const std::vector<std::string>& args);

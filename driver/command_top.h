@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "base/text_escape.h"
 
@@ -27,4 +28,10 @@ int run_command(const char* program, Run run) noexcept {
     std::fprintf(stderr, "%s: failed\n", program);
   }
   return 1;
+}
+
+// A problem that leaves the output and the status as they are: one line
+// "<program>: warning: <text>"; an empty text says nothing.
+inline void print_warning(std::FILE* err, const char* program, const std::string& text) {
+  if (!text.empty()) std::fprintf(err, "%s: warning: %s\n", program, text.c_str());
 }

@@ -26,7 +26,7 @@ constexpr const char* kPolysceneUsage =
     "replay panel drawn over it, or a range of frames into pictures or one\n"
     "video. Libraries are loaded in the order given; the\n"
     "track's shape numbers count across them. \"stxlat.cfg\", \"defmat.txt\" and\n"
-    "the car shape files are read from the current directory.\n"
+    "the car shape files are read from the current directory, or --data.\n"
     "\n"
     "Options:\n"
     "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
@@ -40,7 +40,8 @@ constexpr const char* kPolysceneUsage =
     "  --frames A:B             every frame from A to B, one picture each; B is cut\n"
     "                           at the race's last frame, and A: runs to it\n"
     "  --size WxH               picture size in pixels (default 640x480)\n"
-    "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking north-east)\n"
+    "  --camera X,Y,Z,YAW,PITCH free camera (default: south-west of the track, looking\n"
+    "                           north-east; see Cameras)\n"
     "  --follow P               camera behind and above player P's car\n"
     "  --view 1|3               following view: 1 close behind (default), 3 high behind\n"
     "  --background RRGGBB      what shows where nothing was drawn: a video always\n"
@@ -56,7 +57,10 @@ constexpr const char* kPolysceneUsage =
     "  --quality Q              a .mp4 or .webm video's quality, 0 to 100 (default\n"
     "                           55: H.264 CRF 23, VP9 CRF 28; CRF = 51 or 63 times\n"
     "                           (100 - Q) / 100)\n"
-    "  -h, --help               show this text\n";
+    "  --data DIR               read stxlat.cfg, defmat.txt and the car shapes from DIR\n"
+    "  --materials FILE         material table (default defmat.txt, as above)\n"
+    "  -h, --help               show this text\n"
+    "  --version                show the version\n";
 
 constexpr const char* kOwnOptions[] = {"--frames", "--speed", "--quality", "-j", "--jobs"};
 
@@ -214,7 +218,7 @@ bool write_picture(const FrameSink* sink, int32_t f, std::string* problem) {
   if (r.background_given) image_composite_clear(target_image, target_image, r.background);
   tga_save(name, target_image, request.range ? NameOrigin::invented : NameOrigin::typed);
   if (tga_status.code == 0) return true;
-  *problem = cut_quoted_text(name) + ": " + tga_status_reason();
+  *problem = cut_quoted_text(name) + ": " + tga_failure_text(name);
   return false;
 }
 
@@ -242,6 +246,8 @@ void show_progress(int64_t done, int64_t total, double elapsed, std::FILE* err) 
 int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   std::string error;
   bool help = false;
+  if (asks_for_version(kPolysceneCommand, args))
+    return finish_parse(kPolysceneCommand, ParseOutcome::version, error, out, err);
   const std::optional<SceneRequest> parsed = parse_scene_request(args, &error, &help);
   if (help) return finish_parse(kPolysceneCommand, ParseOutcome::help, error, out, err);
   if (!parsed) return usage_error(kPolysceneCommand, error, err);
@@ -251,7 +257,8 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   if (video && !check_video_output(request, err)) return 1;
   if (!video && request.range && !check_numbered_output(kPolysceneCommand, r.output, err)) return 1;
   const RememberedInputs inputs;
-  if (!start_race_command(kPolysceneCommand, r, inputs, err)) return 1;
+  std::vector<std::string> warnings;
+  if (!start_race_command(kPolysceneCommand, r, inputs, err, &warnings)) return 1;
 
   if (request.range && !cut_range_at_last_frame(request, err)) return 1;
   // Every input is open by now: no picture is written unless none of them
@@ -261,7 +268,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   for (int64_t f = r.frame; f <= request.last_frame; ++f) {
     const std::string name = request.range && !video ? frame_file_name(r.output, static_cast<int32_t>(f)) : r.output;
     if (const OutputProblem refused = check_output(name, origin); refused != OutputProblem::none) {
-      std::fprintf(err, "polyscene: %s: %s\n", cut_quoted_text(name).c_str(), output_problem_text(refused));
+      std::fprintf(err, "polyscene: %s: %s\n", cut_quoted_text(name).c_str(), output_refusal_text(name, refused).c_str());
       return 1;
     }
     if (video) break;
@@ -326,5 +333,6 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   if (progress && done > 0) std::fputc('\n', err);
   if (!ok) std::fprintf(err, "polyscene: %s\n", problem.c_str());
   close_display();
+  if (ok) print_warnings(kPolysceneCommand, warnings, err);
   return ok ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "driver/command_line.h"
+#include "driver/command_top.h"
+#include "driver/picture_format.h"
 #include "driver/render_job.h"
+#include "driver/version.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -21,7 +24,23 @@ bool can_open_for_reading(const std::string& name) {
 
 }  // namespace
 
-int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int run_polysnap(const std::vector<std::string>& all_args, std::FILE* out, std::FILE* err) {
+  SnapOptions options;
+  std::vector<std::string> args;
+  std::string error;
+  switch (parse_snap_options(all_args, &options, &args, &error)) {
+    case SnapParse::help:
+      std::fputs(kSnapHelp, out);
+      return 0;
+    case SnapParse::version:
+      std::fprintf(out, "%s\n", version_line("polysnap").c_str());
+      return 0;
+    case SnapParse::error:
+      std::fprintf(err, "polysnap: %s (try --help)\n", error.c_str());
+      return 1;
+    case SnapParse::run:
+      break;
+  }
   if (is_help_request(join_arguments(args))) {
     std::fprintf(out, "\n%s\n\n", kUsageLine);
     return 0;
@@ -32,7 +51,8 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
     std::fprintf(out, "\nCould not open file %s\n\n", shape_file.c_str());
     return 1;
   }
-  const RenderRequest request = parse_request(args);
+  RenderRequest request = parse_request(args);
+  if (!options.output.empty()) request.output_name = options.output;
   if (check_output(request.output_name) == OutputProblem::same_as_input) {
     std::fprintf(err, "polysnap: output %s would overwrite the shape file\n", request.output_name.c_str());
     return 1;
@@ -41,7 +61,9 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
   render_height = request.height;
 
   open_standard_display();
-  const RenderResult result = render_job(shape_file, static_cast<uint8_t>(request.paint_job & 0xFF));
+  const uint8_t paint_job = static_cast<uint8_t>(request.paint_job & 0xFF);
+  const RenderResult result =
+      render_job(shape_file, paint_job, material_file_path(options.materials), options.pose);
   int status = 0;
   if (result.car != LoadStatus::ok) {
     std::fprintf(err, "polysnap: %s: %s\n", shape_file.c_str(), load_status_text(result.car));
@@ -50,11 +72,15 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
     std::fprintf(err, "polysnap: cannot create a %d x %d image\n", request.width, request.height);
     status = 1;
   } else {
-    // The writer refuses "defmat.txt" too, which the render has opened by now.
-    tga_save(request.output_name, result.image.get());
+    // The writer refuses the material table too, which the render has opened by now.
+    picture_writer_for(request.output_name)(request.output_name, result.image.get(), NameOrigin::typed);
     if (tga_status.code != 0) {
-      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), tga_status_reason());
+      const std::string reason = tga_failure_text(request.output_name);
+      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), reason.c_str());
       status = 1;
+    } else {
+      if (!result.materials_read) print_warning(err, "polysnap", missing_materials_warning(options.materials));
+      print_warning(err, "polysnap", paint_job_warning(paint_job, car_paint_job_count(shape_file)));
     }
   }
   close_display();

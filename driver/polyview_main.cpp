@@ -35,7 +35,8 @@ void key(const Viewer* v, const RaceOptions& r, const WindowEvent& e, bool* quit
       // A still, as polyscene writes it: filled only when asked.
       if (r.background_given) image_composite_clear(target_image, target_image, r.background);
       tga_save(name, target_image, NameOrigin::invented);
-      if (tga_status.code != 0) std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), tga_status_reason());
+      if (tga_status.code != 0)
+        std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), tga_failure_text(name).c_str());
       return;
     }
     case Key::kEscape: *quit = true; return;
@@ -118,6 +119,8 @@ static int run_viewer(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   bool help = false;
+  if (asks_for_version(kPolyviewCommand, args))
+    return finish_parse(kPolyviewCommand, ParseOutcome::version, error, stdout, stderr);
   const std::optional<ViewRequest> request = parse_view_request(args, &error, &help);
   if (help) return finish_parse(kPolyviewCommand, ParseOutcome::help, error, stdout, stderr);
   if (!request) return usage_error(kPolyviewCommand, error, stderr);
@@ -125,7 +128,9 @@ static int run_viewer(int argc, char** argv) {
   const RaceOptions& r = request->race;
   if (!check_numbered_output(kPolyviewCommand, r.output, stderr)) return 1;  // the F12 pictures
   const RememberedInputs inputs;  // no screenshot replaces one
-  if (!start_race_command(kPolyviewCommand, r, inputs, stderr)) return 1;
+  std::vector<std::string> warnings;
+  if (!start_race_command(kPolyviewCommand, r, inputs, stderr, &warnings)) return 1;
+  print_warnings(kPolyviewCommand, warnings, stderr);
   if (!open_window("polyview", r.width, r.height, &error)) {
     std::fprintf(stderr, "polyview: %s\n", error.c_str());
     return 1;

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "base/text_escape.h"
 #include "base/path_text.h"
+#include "base/text_escape.h"
+#include "driver/command_top.h"
+#include "driver/render_job.h"
+#include "driver/version.h"
 #include "geometry/camera.h"
 #include "geometry/frame.h"
 #include "platform/files.h"
@@ -18,6 +21,7 @@
 #include "scene/scene_store.h"
 #include "track/race.h"
 #include "track/race_scene.h"
+#include "track/track.h"
 #include "view/engine_state.h"
 #include "view/replay_panel.h"
 #include "view/viewer.h"
@@ -81,6 +85,9 @@ bool listed(std::span<const char* const> names, const std::string& name) {
 
 bool is_help(const std::string& a) { return a == "-h" || a == "--help"; }
 
+// The options every race command takes a value for.
+bool takes_input_value(const std::string& a) { return a == "--frame" || a == "--data" || a == "--materials"; }
+
 enum class Taken { yes, no, failed };
 
 // The picture options every drawing command shares.
@@ -137,18 +144,21 @@ bool takes_picture_value(const std::string& a) {
 
 // Whether the option takes the next argument as its value.
 bool takes_value(const RaceCommand& command, const std::string& a) {
-  return a == "--frame" || listed(command.own_options, a) || (command.takes_picture_options && takes_picture_value(a));
+  return takes_input_value(a) || listed(command.own_options, a) ||
+         (command.takes_picture_options && takes_picture_value(a));
 }
 
-// -h or --help where an option can stand, before "--": an option's value is
-// a value ("-o -h" names a picture), whatever it looks like.
-bool asks_for_help(const RaceCommand& command, const std::vector<std::string>& args) {
+// -h or --help (or --version) where an option can stand, before "--": an
+// option's value is a value ("-o -h" names a picture), whatever it looks like.
+bool asks_for(const RaceCommand& command, const std::vector<std::string>& args, bool (*asked)(const std::string&)) {
   for (size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
-    if (is_help(args[i])) return true;
+    if (asked(args[i])) return true;
     if (takes_value(command, args[i])) ++i;
   }
   return false;
 }
+
+bool is_version(const std::string& a) { return a == "--version"; }
 
 }  // namespace
 
@@ -201,7 +211,8 @@ namespace {
 // and the libraries; without, there must be none.
 ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::string>& args, bool race_in_words,
                          RaceOptions* options, std::string* error) {
-  if (asks_for_help(command, args)) return ParseOutcome::help;
+  if (asks_for(command, args, is_help)) return ParseOutcome::help;
+  if (race_in_words && asks_for_version(command, args)) return ParseOutcome::version;
 
   RaceOptions& r = *options;
   std::vector<std::string> positional;
@@ -234,6 +245,12 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
     if (a == "--frame") {
       if (!parse_frame_number(v, command.frames, &r.frame, error)) return ParseOutcome::error;
       r.frame_given = true;
+    } else if (a == "--data" || a == "--materials") {
+      if (v.empty()) {
+        *error = "empty name for " + a;
+        return ParseOutcome::error;
+      }
+      (a == "--data" ? r.data_directory : r.materials) = v;
     } else if (a == "--no-panel") {
       r.panel = false;
     } else if (picture) {
@@ -272,6 +289,10 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
 
 }  // namespace
 
+bool asks_for_version(const RaceCommand& command, const std::vector<std::string>& args) {
+  return !asks_for(command, args, is_help) && asks_for(command, args, is_version);
+}
+
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error) {
   return parse_words(command, args, true, options, error);
@@ -281,6 +302,16 @@ ParseOutcome parse_race_view_arguments(const RaceCommand& command, const std::ve
                                        RaceOptions* options, std::string* error) {
   return parse_words(command, args, false, options, error);
 }
+
+const char* const kCameraHelp =
+    "\n"
+    "Cameras (--camera X,Y,Z,YAW,PITCH):\n"
+    "  X, Y, Z in scene units: a track cell is 2 units, the track 60 by 60 from\n"
+    "  (0, 0); Z is the height. YAW and PITCH in radians: yaw 0 looks along +Y\n"
+    "  (north), a negative yaw turns towards +X; a negative pitch looks down.\n"
+    "  Two that show the whole track:\n"
+    "    --camera 29,-30,40,0,-0.6          from the south, looking north over it\n"
+    "    --camera 29,29,110,0,-1.5707       straight down from above its middle\n";
 
 int usage_error(const RaceCommand& command, const std::string& reason, std::FILE* err) {
   std::fprintf(err, "%s: %s (try --help)\n", command.program, reason.c_str());
@@ -292,9 +323,13 @@ int finish_parse(const RaceCommand& command, ParseOutcome outcome, const std::st
   switch (outcome) {
     case ParseOutcome::help:
       std::fputs(command.usage, out);
+      if (command.takes_picture_options) std::fputs(kCameraHelp, out);
       return 0;
     case ParseOutcome::error:
       return usage_error(command, error, err);
+    case ParseOutcome::version:
+      std::fprintf(out, "%s\n", version_line(command.program).c_str());
+      return 0;
     case ParseOutcome::run:
       break;
   }
@@ -321,15 +356,40 @@ std::string frame_file_name(const std::string& output, int32_t frame) {
   return output.substr(0, dot) + number + output.substr(dot);
 }
 
-std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options) {
+namespace {
+
+// What loads but not as the user may think: a missing "stxlat.cfg", and a
+// paint job a car does not hold.
+void add_scene_warnings(std::vector<std::string>* warnings) {
+  if (find_named_file(data_file_path(kTileTranslationFile), LinkRule::followed).empty())
+    warnings->push_back(std::string("no ") + kTileTranslationFile + " in " + shown_directory(data_directory) +
+                        ": the track's tiles make no objects");
+  for (int k = 1; k <= player_count; ++k) {
+    const std::string path = car_shape_path(players[k].car_code);
+    if (path.empty()) continue;
+    if (std::string beyond = paint_job_warning(players[k].paint_job, car_paint_job_count(path)); !beyond.empty())
+      warnings->push_back("player " + std::to_string(k) + ": " + beyond);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options,
+                                                          std::vector<std::string>* warnings) {
   // A race is a job of its own: nothing an earlier job left is read.
   reset_engine_state();
-  const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries);
+  const RaceSceneLoad scene = load_race_scene(options.race_directory, options.libraries, options.data_directory);
   std::vector<std::string> problems;
   if (!scene.problem.empty()) problems.push_back(scene.problem);
-  if (command.car_shapes_must_load)
-    for (const CarShapeFailure& failure : scene.missing_car_shapes)
-      problems.push_back("car shape did not load: " + car_shape_failure_text(failure));
+  for (const CarShapeFailure& failure : scene.missing_car_shapes) {
+    std::string text = "car shape did not load: " + car_shape_failure_text(failure);
+    if (command.car_shapes_must_load) {
+      problems.push_back(std::move(text));
+    } else if (warnings != nullptr) {
+      warnings->push_back(std::move(text));
+    }
+  }
+  if (warnings != nullptr) add_scene_warnings(warnings);
   if (command.takes_picture_options) {
     if (std::string missing = missing_player_problem(options.follow); !missing.empty())
       problems.push_back(std::move(missing));
@@ -342,16 +402,35 @@ std::string missing_player_problem(int16_t follow) {
   return "no player " + std::to_string(follow) + " (the race has " + std::to_string(player_count) + ")";
 }
 
-bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err) {
-  const std::vector<std::string> problems = load_race_command_scene_problems(command, options);
+bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err,
+                             std::vector<std::string>* warnings) {
+  const std::vector<std::string> problems = load_race_command_scene_problems(command, options, warnings);
   for (const std::string& problem : problems) std::fprintf(err, "%s: %s\n", command.program, problem.c_str());
   return problems.empty();
 }
 
+void load_race_materials(const RaceOptions& options, std::vector<std::string>* warnings) {
+  if (!load_materials(material_file_path(options.materials, options.data_directory)))
+    warnings->push_back(missing_materials_warning(options.materials, options.data_directory));
+}
+
+std::string frame_past_end_problem(int32_t frame) {
+  if (frame <= replay_last_frame) return "";
+  return "frame " + std::to_string(frame) + " is after the race's last frame " + std::to_string(replay_last_frame);
+}
+
 bool start_race_command(const RaceCommand& command, const RaceOptions& options, const RememberedInputs&,
-                        std::FILE* err) {
+                        std::FILE* err, std::vector<std::string>* warnings) {
   if (!check_race_directory(command, options.race_directory, err)) return false;
-  if (!load_race_command_scene(command, options, err)) return false;
-  load_materials();
+  if (!load_race_command_scene(command, options, err, warnings)) return false;
+  if (std::string past = frame_past_end_problem(options.frame); options.frame_given && !past.empty()) {
+    std::fprintf(err, "%s: %s\n", command.program, past.c_str());
+    return false;
+  }
+  load_race_materials(options, warnings);
   return true;
+}
+
+void print_warnings(const RaceCommand& command, const std::vector<std::string>& warnings, std::FILE* err) {
+  for (const std::string& warning : warnings) print_warning(err, command.program, warning);
 }

@@ -64,9 +64,13 @@ struct RaceOptions : RaceView {
   uint32_t background = kSkyColour32;
   bool background_given = false;
   std::vector<OwnOption> own;  // in the order given
+  // --data: where "stxlat.cfg", "defmat.txt" and the car shapes are read
+  // from (empty: the current directory); --materials names the table.
+  std::string data_directory;
+  std::string materials;
 };
 
-enum class ParseOutcome { run, help, error };
+enum class ParseOutcome { run, help, error, version };
 
 // Reads the arguments (without the program name) into *options, which holds
 // the command's defaults on entry. -h or --help wherever an option can stand
@@ -74,6 +78,10 @@ enum class ParseOutcome { run, help, error };
 // is that value. "--" ends the options.
 ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<std::string>& args,
                                   RaceOptions* options, std::string* error);
+
+// Whether the arguments ask for --version where an option can stand (and no
+// help is asked for), for a command that reads its own options after these.
+bool asks_for_version(const RaceCommand& command, const std::vector<std::string>& args);
 
 // The same options without the race directory and libraries, for a front end
 // whose race comes apart from its words (the web page's, from the files it
@@ -95,6 +103,10 @@ bool parse_replay_speed(const std::string& text, double* speed, std::string* err
 int finish_parse(const RaceCommand& command, ParseOutcome outcome, const std::string& error, std::FILE* out,
                  std::FILE* err);
 
+// What --help adds for a command with a camera: the units of --camera and
+// two cameras that show the track.
+extern const char* const kCameraHelp;
+
 // "<program>: <reason> (try --help)" on *err; returns 1, the status to end with.
 int usage_error(const RaceCommand& command, const std::string& reason, std::FILE* err);
 
@@ -115,18 +127,33 @@ std::string frame_file_name(const std::string& output, int32_t frame);
 
 // Loads the libraries and the race as every race command does, then tells
 // each problem on its own line "<program>: <problem>". False when there was
-// one; what loaded stays in the scene store either way.
-bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err);
+// one; what loaded stays in the scene store either way. What leaves the
+// status as it is goes to *warnings, for the command to tell once it is done.
+bool load_race_command_scene(const RaceCommand& command, const RaceOptions& options, std::FILE* err,
+                             std::vector<std::string>* warnings);
 // The same, giving the problems (without the program's name) instead.
-std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options);
+std::vector<std::string> load_race_command_scene_problems(const RaceCommand& command, const RaceOptions& options,
+                                                          std::vector<std::string>* warnings = nullptr);
+
+// Reads the material table the options name; a warning when it did not open.
+void load_race_materials(const RaceOptions& options, std::vector<std::string>* warnings);
+
+// The problem of a frame past the race's last one, for a command that shows
+// one; empty when it is within the race.
+std::string frame_past_end_problem(int32_t frame);
 
 // The problem of following player `follow` in the race loaded, as the
 // commands tell it; empty when the race has that player or `follow` is 0.
 std::string missing_player_problem(int16_t follow);
 
 // How a command that draws the race starts: the race directory is checked,
-// then the scene loads and the materials after it. The caller holds
-// `inputs` for its whole run, from before the load, so no picture it writes
-// replaces a file the load read. False after the problem lines on *err.
+// then the scene loads and the materials after it, and a --frame past the
+// race's end is refused. The caller holds `inputs` for its whole run, from
+// before the load, so no picture it writes replaces a file the load read.
+// False after the problem lines on *err; the warnings are the caller's to
+// print (print_warnings) once it has done its work.
 bool start_race_command(const RaceCommand& command, const RaceOptions& options, const RememberedInputs& inputs,
-                        std::FILE* err);
+                        std::FILE* err, std::vector<std::string>* warnings);
+
+// Each warning as "<program>: warning: <text>".
+void print_warnings(const RaceCommand& command, const std::vector<std::string>& warnings, std::FILE* err);

@@ -14,12 +14,16 @@ constexpr const char* kSceneDumpUsage =
     "Lists what the loaders make of a race: the library archives in the order\n"
     "given, then the race directory, with the cars placed at a replay frame.\n"
     "One record a line: counts, shapes, objects, cars, players. \"stxlat.cfg\"\n"
-    "and the car shape files are read from the current directory.\n"
+    "and the car shape files are read from the current directory, or --data.\n"
+    "A car shape that does not load is a warning: the listing shows the rest.\n"
     "\n"
     "Options:\n"
-    "  --frame N                replay frame to place the cars at (default 0; a\n"
-    "                           negative frame shows the loader's own rule)\n"
-    "  -h, --help               show this text\n";
+    "  --frame N                replay frame to place the cars at (default 0); a\n"
+    "                           frame past the race's end, or a negative one, is\n"
+    "                           read as the loader reads it, not refused\n"
+    "  --data DIR               read stxlat.cfg and the car shapes from DIR\n"
+    "  -h, --help               show this text\n"
+    "  --version                show the version\n";
 
 }  // namespace
 
@@ -39,10 +43,13 @@ int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FIL
   std::string error;
   const ParseOutcome parsed = parse_race_arguments(kSceneDumpCommand, args, &options, &error);
   if (const int status = finish_parse(kSceneDumpCommand, parsed, error, out, err); status >= 0) return status;
+  // The listing shows no material.
+  if (!options.materials.empty()) return usage_error(kSceneDumpCommand, "scenedump reads no material table", err);
   if (!check_race_directory(kSceneDumpCommand, options.race_directory, err)) return 1;
 
   // A load problem still lists what did load: that is what the user came for.
-  const bool loaded = load_race_command_scene(kSceneDumpCommand, options, err);
+  std::vector<std::string> warnings;
+  const bool loaded = load_race_command_scene(kSceneDumpCommand, options, err, &warnings);
   replay_frame = options.frame;
   place_cars_at_frame();
   write_scene_dump(out);
@@ -52,5 +59,7 @@ int run_scenedump(const std::vector<std::string>& args, std::FILE* out, std::FIL
     std::fprintf(err, "scenedump: cannot write the listing: %s\n", errno != 0 ? std::strerror(errno) : "write error");
     return 1;
   }
+  // A failed load is told in one line; what merely warns is not added to it.
+  if (loaded) print_warnings(kSceneDumpCommand, warnings, err);
   return loaded ? 0 : 1;
 }

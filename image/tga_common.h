@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/output_file.h"
 
@@ -22,6 +23,8 @@ extern TgaStatus tga_status;
 // writer's own when it refused the file (a FIFO without a reader can only
 // be told by opening it), otherwise the message.
 const char* tga_status_reason();
+// The same for a save to `file_name`, naming a missing folder.
+std::string tga_failure_text(std::string_view file_name);
 
 // 256 entries of blue, green, red; entry n starts at byte 3n.
 using Palette = std::array<uint8_t, 768>;

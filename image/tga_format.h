@@ -22,6 +22,9 @@ inline constexpr uint8_t kDescriptorAlphaBits = 0x0F;
 inline constexpr uint8_t kDescriptorRightToLeft = 0x10;
 inline constexpr uint8_t kDescriptorTopDown = 0x20;
 
+// The top bit of a 16-bit pixel, which the writer sets.
+inline constexpr uint32_t kAttributeBit = 0x8000;
+
 void tga_reset_status();
 // The code and its message; depth_bits picks the message of kTgaWrongDepth.
 void tga_fail(int16_t code, int16_t depth_bits = 0);

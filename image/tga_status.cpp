@@ -15,6 +15,11 @@ const char* tga_status_reason() {
   return tga_status.message.c_str();
 }
 
+std::string tga_failure_text(std::string_view file_name) {
+  if (tga_status.refusal != OutputProblem::none) return output_refusal_text(file_name, tga_status.refusal);
+  return tga_status.message;
+}
+
 const char* tga_message(int16_t code, int16_t depth_bits) {
   for (const TgaMessage& m : kTgaMessages)
     if (m.code == code && m.depth_bits == depth_bits) return m.text;

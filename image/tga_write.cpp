@@ -15,9 +15,13 @@ namespace {
 constexpr uint8_t kFooter[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O',
                                  'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
 
+// A row as the file stores its pixels, in `scratch`, which holds a row of the
+// image; null where the image's own bytes are what the file stores.
+using RowForm = const uint8_t* (*)(const uint8_t* pixels, uint32_t width, uint8_t* scratch);
+
 void write_image(const std::string& file_name, const uint8_t (&header)[kHeaderBytes],
                  std::span<const uint8_t> colour_map, const ImageInfo& info, uint32_t stored_bytes,
-                 NameOrigin origin = NameOrigin::typed) {
+                 NameOrigin origin = NameOrigin::typed, RowForm form = nullptr) {
   OutputFile out;
   if (!open_output(file_name, out, origin)) {
     tga_fail(kTgaCreateFailed);
@@ -27,10 +31,12 @@ void write_image(const std::string& file_name, const uint8_t (&header)[kHeaderBy
   const uint32_t width = static_cast<uint32_t>(info.width);
   const auto bpp = static_cast<uint32_t>(info.bytes_per_pixel);
   std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[tga_row_capacity(width, stored_bytes)]);
-  bool ok = row != nullptr && write_output(out, header, kHeaderBytes) &&
+  std::unique_ptr<uint8_t[]> scratch(form == nullptr ? nullptr : new (std::nothrow) uint8_t[width * bpp]);
+  bool ok = row != nullptr && (form == nullptr || scratch != nullptr) && write_output(out, header, kHeaderBytes) &&
             write_output(out, colour_map.data(), colour_map.size());
   for (int32_t y = info.height - 1; y >= 0 && ok; --y) {
     const uint8_t* pixels = info.pixels + static_cast<size_t>(y) * static_cast<size_t>(info.pitch);
+    if (form != nullptr) pixels = form(pixels, width, scratch.get());
     ok = write_output(out, row.get(), tga_encode_row(pixels, width, bpp, stored_bytes, row.get()));
   }
   ok = ok && write_output(out, kFooter, sizeof kFooter);
@@ -82,6 +88,16 @@ bool any_translucent(const ImageInfo& info) {
   return false;
 }
 
+// A 16-bit TGA pixel is 1-5-5-5 by the format's definition: the engine's
+// 5-6-5 pixel loses green's lowest bit, and the attribute bit is set.
+const uint8_t* five_five_five(const uint8_t* pixels, uint32_t width, uint8_t* scratch) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t v = get_u16(pixels + 2 * x);
+    put_u16(scratch + 2 * x, kAttributeBit | ((v >> 1) & 0x7FE0u) | (v & 0x1Fu));
+  }
+  return scratch;
+}
+
 }  // namespace
 
 void tga_save32(const std::string& file_name, const Image* image, NameOrigin origin) {
@@ -102,7 +118,7 @@ void tga_save16(const std::string& file_name, const Image* image) {
   if (!writable_image(image, 2, &info)) return;
   uint8_t header[kHeaderBytes];
   base_header(header, info, kTypeTrueColourRle, 16, 0);
-  write_image(file_name, header, {}, info, 2);
+  write_image(file_name, header, {}, info, 2, NameOrigin::typed, five_five_five);
 }
 
 void tga_save8(const std::string& file_name, const Image* image, std::span<const uint8_t> palette) {

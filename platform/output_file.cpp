@@ -82,12 +82,25 @@ struct Target {
   struct stat info;
 };
 
+// A name without "/" is in the current directory, which is there.
+bool parent_is_directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  struct stat info;
+  const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // An invented name is taken only as nothing or a regular file, never
 // through a link.
 Target examine_invented(std::string_view name) {
   Target t{OutputProblem::none, false, false, std::string(name), {}};
   if (::lstat(t.path.c_str(), &t.info) != 0) {
-    if (errno != ENOENT) t.problem = OutputProblem::cannot_create;
+    if (errno != ENOENT && errno != ENOTDIR) {
+      t.problem = OutputProblem::cannot_create;
+    } else if (!parent_is_directory(t.path)) {
+      t.problem = OutputProblem::no_directory;
+    }
     return t;
   }
   t.exists = true;
@@ -118,8 +131,10 @@ Target examine(std::string_view name, NameOrigin origin) {
       // Creating a file wherever a planted link points is how a link
       // attack works.
       t.problem = OutputProblem::dangling_link;
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
       t.problem = OutputProblem::cannot_create;
+    } else if (!parent_is_directory(t.path)) {
+      t.problem = OutputProblem::no_directory;
     }
     return t;
   }
@@ -257,8 +272,14 @@ const char* output_problem_text(OutputProblem problem) {
     case OutputProblem::cannot_write: return "output could not be written";
     case OutputProblem::invented_link: return "output name chosen by the program is a symbolic link";
     case OutputProblem::invented_not_file: return "output name chosen by the program is not a regular file";
+    case OutputProblem::no_directory: return "output's directory does not exist";
   }
   return "unknown";
+}
+
+std::string output_refusal_text(std::string_view name, OutputProblem problem) {
+  if (problem != OutputProblem::no_directory) return output_problem_text(problem);
+  return "directory " + std::string(name.substr(0, name.rfind('/') + 1)) + " does not exist";
 }
 
 OutputProblem check_output(std::string_view name, NameOrigin origin) { return examine(name, origin).problem; }

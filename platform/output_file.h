@@ -41,6 +41,7 @@ enum class OutputProblem : uint8_t {
   cannot_write,
   invented_link,
   invented_not_file,
+  no_directory,  // the folder the name is in does not exist
 };
 
 // Who chose an output's name: the user, whose links are followed, or the
@@ -49,6 +50,10 @@ enum class NameOrigin : uint8_t { typed, invented };
 
 // One short lower-case reason, to follow "<program>: <name>: ".
 const char* output_problem_text(OutputProblem problem);
+
+// The same after the name, saying which folder is missing for no_directory:
+// "directory frames/ does not exist".
+std::string output_refusal_text(std::string_view name, OutputProblem problem);
 
 // What open_output would refuse before it creates anything; a FIFO's reader
 // is not tested (only opening it can tell). For checking every output name

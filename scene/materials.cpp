@@ -178,10 +178,11 @@ void load_materials_from_text(std::string_view text) {
   scan.finish();
 }
 
-void load_materials() {
+bool load_materials(const std::string& file_name) {
   MaterialScanner scan;
   InputFile file;
-  if (open_input(kMaterialFile, file)) {
+  const bool opened = open_input(file_name, file);
+  if (opened) {
     // A missing file reads as no lines.
     char chunk[1 << 16];
     int64_t at = 0;
@@ -194,4 +195,5 @@ void load_materials() {
     }
   }
   scan.finish();
+  return opened;
 }

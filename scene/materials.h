@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "scene/scene_store.h"
@@ -23,9 +24,10 @@ inline constexpr size_t kMaterialReadLimit = size_t{64} << 20;
 // Every material back to transparent black, pattern 0, as a new process
 // finds them: the loaders fill only 0 to 128.
 void reset_materials();
-// Reads "defmat.txt" from the current directory; a missing file or missing
-// lines give opaque black with pattern 0.
-void load_materials();
+// Reads the table from `file_name` ("defmat.txt" in the current directory by
+// default); a missing file or missing lines give opaque black with pattern
+// 0. False when the file did not open, so a command can say so.
+bool load_materials(const std::string& file_name = kMaterialFile);
 // The same reader over the file's text already in memory.
 void load_materials_from_text(std::string_view text);
 

@@ -27,6 +27,10 @@ constexpr double kLowestStart = 10.0;
 
 }  // namespace
 
+bool paint_job_beyond(uint8_t paint_job, int paint_jobs) {
+  return paint_jobs > 0 && static_cast<int8_t>(paint_job) > paint_jobs;
+}
+
 int material_position(uint8_t paint_job, uint8_t paint_jobs) {
   int8_t p = static_cast<int8_t>(paint_job);
   if (p > paint_jobs) p = 1;

@@ -49,6 +49,9 @@ bool read_archive_entry(const InputFile& file, int64_t start, std::vector<uint8_
 // there is none: the paint job reads as signed, a value above J selects 1,
 // and the result is then taken as unsigned.
 int material_position(uint8_t paint_job, uint8_t paint_jobs);
+// Whether that rule draws the paint job as paint job 1 although the shape
+// has paint jobs: one past them, which a command tells the user of.
+bool paint_job_beyond(uint8_t paint_job, int paint_jobs);
 
 // The primitives a record makes in the store: a polygon is loaded as a fan
 // of triangles, so one of n corners makes n - 2.

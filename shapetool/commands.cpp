@@ -3,6 +3,7 @@
 #include <set>
 
 #include "base/path_text.h"
+#include "driver/command_top.h"
 #include "driver/render_job.h"
 #include "shapetool/listing.h"
 #include "shapetool/output.h"
@@ -44,11 +45,12 @@ bool read_input(const std::string& path, size_t limit, std::vector<uint8_t>& byt
 }
 
 // An explicit table must exist; the default one is read as polysnap reads
-// it, so a missing one leaves every material opaque black.
-bool load_table(const std::string& path, std::string& error) {
+// it, so a missing one leaves every material opaque black, which *warning
+// then says.
+bool load_table(const std::string& path, std::string& error, std::string* warning) {
   reset_materials();
   if (path.empty()) {
-    load_materials();
+    if (!load_materials()) *warning = missing_materials_warning("");
     return true;
   }
   std::vector<uint8_t> bytes;
@@ -62,8 +64,8 @@ bool load_table(const std::string& path, std::string& error) {
 
 // The file a command converts, then the material table it converts with.
 bool read_input_and_table(const std::string& path, size_t limit, const std::string& materials,
-                          std::vector<uint8_t>& bytes, std::string& error) {
-  return read_input(path, limit, bytes, error) && load_table(materials, error);
+                          std::vector<uint8_t>& bytes, std::string& error, std::string* warning) {
+  return read_input(path, limit, bytes, error) && load_table(materials, error, warning);
 }
 
 std::string mtl_path_for(const std::string& obj_path) { return without_extension(obj_path) + ".mtl"; }
@@ -139,7 +141,9 @@ int run_export(const ExportOptions& o, std::FILE* err) {
     return fail(err, shown(mtl_path) + ": the name cannot stand on the OBJ's mtllib line (a control byte, or a space at an end)");
   std::vector<uint8_t> archive;
   std::string error;
-  if (!read_input_and_table(o.archive, kMaxArchiveBytes, o.materials, archive, error)) return fail(err, error);
+  std::string warning;
+  if (!read_input_and_table(o.archive, kMaxArchiveBytes, o.materials, archive, error, &warning))
+    return fail(err, error);
   std::string model, mtl;
   if (!export_entry(archive, o.entry, static_cast<uint8_t>(o.paint_job & 0xFF), o.scale, format, base_of(mtl_path),
                     model, mtl, error))
@@ -148,6 +152,7 @@ int run_export(const ExportOptions& o, std::FILE* err) {
   if (format == ModelFormat::obj) files.push_back({mtl_path, mtl, NameOrigin::invented});
   files.push_back({o.output, model});
   if (!write_output_files(files, error)) return fail(err, error);
+  print_warning(err, "shapetool", warning);
   return 0;
 }
 
@@ -221,23 +226,30 @@ int run_import(const ImportOptions& o, std::FILE* err) {
   if (!format_of(o.model, format)) return fail(err, shown(o.model) + ": the model must end in .glb, .gltf or .obj");
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!read_input_and_table(o.model, kMaxModelFileBytes, o.materials, bytes, error)) return fail(err, error);
+  std::string warning;
+  if (!read_input_and_table(o.model, kMaxModelFileBytes, o.materials, bytes, error, &warning)) return fail(err, error);
   ReadScene scene;
   if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, shown(o.model) + ": " + error);
   std::vector<uint8_t> archive;
   if (!import_scene(scene, o.name, o.scale, archive, error)) return fail(err, shown(o.model) + ": " + error);
   if (!write_output_files({{o.output, std::string(archive.begin(), archive.end())}}, error)) return fail(err, error);
+  print_warning(err, "shapetool", warning);
   return 0;
 }
 
-int run_icon(const std::string& archive, int paint_job, const std::string& output, std::FILE* err) {
+int run_icon(const std::string& archive, int paint_job, const std::string& materials, const std::string& output,
+             std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
   if (!is_plain_file(archive)) return fail(err, shown(archive) + ": not found or not a regular file");
+  // As export and import take it: a table named must be there.
+  if (!materials.empty() && !is_plain_file(materials))
+    return fail(err, shown(materials) + ": material table not found or not readable");
   render_width = kIconWidth;
   render_height = kIconHeight;
   open_standard_display();
   if (paint_job == 0) paint_job = kDefaultPaintJob;  // as polysnap takes it
-  const RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job & 0xFF));
+  const RenderResult result =
+      render_job(archive, static_cast<uint8_t>(paint_job & 0xFF), material_file_path(materials));
   int status = 0;
   if (result.car != LoadStatus::ok) {
     status = fail(err, shown(archive) + ": " + load_status_text(result.car));
@@ -249,8 +261,9 @@ int run_icon(const std::string& archive, int paint_job, const std::string& outpu
       status = fail(err, "cannot create the icon");
     } else {
       tga_save(output, icon);
-      if (tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_status_reason());
+      if (tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_failure_text(output));
       image_destroy(icon);
+      if (status == 0 && !result.materials_read) print_warning(err, "shapetool", missing_materials_warning(materials));
     }
   }
   close_display();
@@ -284,7 +297,7 @@ int run_convert(const std::string& input, int depth, const std::string& output, 
     } else {
       tga_save32(output, full);
     }
-    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_status_reason());
+    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_failure_text(output));
     image_destroy(converted);
     if (full != loaded) image_destroy(full);
     image_destroy(loaded);

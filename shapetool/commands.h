@@ -35,7 +35,9 @@ struct ImportOptions {
 int run_list(const std::string& archive, bool json, std::FILE* out, std::FILE* err);
 int run_export(const ExportOptions& options, std::FILE* err);
 int run_import(const ImportOptions& options, std::FILE* err);
-int run_icon(const std::string& archive, int paint_job, const std::string& output, std::FILE* err);
+// materials: empty for defmat.txt here (black, with a warning, when missing).
+int run_icon(const std::string& archive, int paint_job, const std::string& materials, const std::string& output,
+             std::FILE* err);
 int run_convert(const std::string& input, int depth, const std::string& output, std::FILE* err);
 
 // The export and import steps over bytes in memory (no files), for the

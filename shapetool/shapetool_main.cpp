@@ -13,6 +13,7 @@
 
 #include "base/text_escape.h"
 #include "driver/command_top.h"
+#include "driver/version.h"
 
 #include "shapetool/commands.h"
 
@@ -40,6 +41,7 @@ int run(int argc, char** argv) {
   CLI::App app{kDescription, "shapetool"};
   app.require_subcommand(1, 1);
   app.set_help_flag("-h,--help", "Print this help and exit");
+  app.set_version_flag("--version", version_line("shapetool"), "Print the version and exit");
 
   std::string list_archive;
   bool list_json = false;
@@ -68,11 +70,12 @@ int run(int argc, char** argv) {
           ->check(CLI::PositiveNumber);
   imp->add_option("-o,--output", im.output, "Output archive")->required();
 
-  std::string icon_archive, icon_output;
+  std::string icon_archive, icon_output, icon_materials;
   int icon_paint = kDefaultPaintJob;
   CLI::App* icon = app.add_subcommand("icon", "Render the car at 480x320 and shrink it to a 60x40 coverage icon");
   icon->add_option("archive", icon_archive, "Shape archive")->required();
   icon->add_option("paint", icon_paint, "Paint job (default 1)")->check(CLI::Range(-32768, 32767));
+  icon->add_option("--materials", icon_materials, "Material table (default defmat.txt here; black when missing)");
   icon->add_option("-o,--output", icon_output, "Output .tga")->required();
 
   std::string convert_input, convert_output;
@@ -86,6 +89,9 @@ int run(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::fprintf(stdout, "%s\n", e.what());
+    return 0;
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
@@ -106,7 +112,7 @@ int run(int argc, char** argv) {
     if (import_scale_option->count() > 0) im.scale = import_scale;
     return on_file(im.model, [&] { return run_import(im, stderr); });
   }
-  if (icon->parsed()) return on_file(icon_archive, [&] { return run_icon(icon_archive, icon_paint, icon_output, stderr); });
+  if (icon->parsed()) return on_file(icon_archive, [&] { return run_icon(icon_archive, icon_paint, icon_materials, icon_output, stderr); });
   return on_file(convert_input, [&] { return run_convert(convert_input, convert_depth, convert_output, stderr); });
 }
 

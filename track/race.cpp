@@ -138,7 +138,7 @@ std::string car_shape_path(std::string_view car_code) {
   for (const char c : car_code) {
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return std::string();
   }
-  return find_named_file(car_shape_file(car_code), LinkRule::followed);
+  return find_named_file(data_file_path(car_shape_file(car_code)), LinkRule::followed);
 }
 
 int32_t last_frame_index(int64_t file_length) {
@@ -304,6 +304,7 @@ void reset_race_state() {
   player_count = 0;
   replay_last_frame = 0;
   race_directory.clear();
+  data_directory.clear();
   first_car_shape = 0;
   replay_frame = 0;
 }

@@ -76,7 +76,7 @@ std::string race_file_path(std::string_view file_name);
 
 // The car shape file of a car code: "ST" + code + ".3SH".
 std::string car_shape_file(std::string_view car_code);
-// Where that file is found in the current directory (find_named_file), or
+// Where that file is found in the data directory (find_named_file), or
 // an empty path, which opens nothing. A code that could make the name a path
 // (one holding "/", "\", ".." or a byte below 0x20, NUL included) finds none.
 std::string car_shape_path(std::string_view car_code);

@@ -4,13 +4,15 @@
 #include "base/text_escape.h"
 #include "track/race.h"
 #include "track/shape_library.h"
+#include "track/track.h"
 
 void reset_scene() {
   reset_scene_store();
   reset_race_state();
 }
 
-RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries) {
+RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries,
+                              const std::string& data) {
   reset_scene();
 
   RaceSceneLoad result;
@@ -24,6 +26,7 @@ RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<st
     }
   }
   race_directory = directory;
+  data_directory = data;
   first_car_shape = static_cast<int16_t>(shape_count + 1);
   const RaceLoad race = load_race();
   if (result.problem.empty() && race.limit != nullptr) result.problem = std::string("limit reached: ") + race.limit;

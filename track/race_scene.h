@@ -18,7 +18,9 @@ struct RaceSceneLoad {
 void reset_scene();
 
 // Clears the scene store's shapes, objects, cars and the race state first.
-RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries);
+// `data` is the data directory (track.h) the race's own files come from.
+RaceSceneLoad load_race_scene(const std::string& directory, const std::vector<std::string>& libraries,
+                              const std::string& data = "");
 
 // What a message says of a car shape that did not load: the file's name,
 // escaped (it comes from a replay file's car code), then ": " and the

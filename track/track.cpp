@@ -250,13 +250,21 @@ TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table) {
   return load;
 }
 
+std::string data_directory;
+
+std::string data_file_path(std::string_view name) {
+  if (data_directory.empty()) return std::string(name);
+  return native_path(data_directory) + "/" + std::string(name);
+}
+
 TrackLoad load_track(const std::string& file_name) {
   TrackGrids grids;
   std::vector<uint8_t> bytes;
   read_file_bytes(file_name, bytes, kTrackFileBytes);
   read_track_grids(bytes.data(), bytes.size(), grids);
   TileTable table;
-  read_file_bytes(find_named_file(kTileTranslationFile, LinkRule::followed), bytes, kTileTranslationLimit);
+  read_file_bytes(find_named_file(data_file_path(kTileTranslationFile), LinkRule::followed), bytes,
+                  kTileTranslationLimit);
   read_tile_translation(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table);
   return place_track_objects(grids, table);
 }

@@ -19,6 +19,13 @@ inline constexpr double kTrackAngle = 3.1415925000000002;
 inline constexpr double kQuarterTurn = 1.5707962500000001;
 inline constexpr double kRaisedGround = 0.8799999999999999;
 
+// The folder "stxlat.cfg" and the car shape files are read from, as the user
+// typed it (backslashes allowed); empty for the current directory. Set by
+// whoever starts a race scene, after the reset.
+extern std::string data_directory;
+// `name` in that folder.
+std::string data_file_path(std::string_view name);
+
 // Indexed [column][row], 1 to 30 each; index 0 is unused.
 struct TrackGrids {
   uint8_t tile[kTrackCells + 1][kTrackCells + 1];
@@ -51,6 +58,6 @@ double read_height_number(std::string_view text);
 // Appends the terrain objects, then the tile objects, cell by cell.
 TrackLoad place_track_objects(const TrackGrids& grids, const TileTable& table);
 
-// Reads the track file and "stxlat.cfg" (from the current directory) and
+// Reads the track file and "stxlat.cfg" (from the data directory) and
 // appends their objects. A file that does not open contributes nothing.
 TrackLoad load_track(const std::string& file_name);

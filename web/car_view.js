@@ -6,10 +6,9 @@
   const canvas = document.getElementById("view");
   const paintJobs = document.getElementById("paint-jobs");
   const sizeChoice = document.getElementById("size");
-  const kTurnPerPixel = 0.01;
+  const poseLine = document.getElementById("pose");
+  const kDegreesPerPixel = 0.5;
   const kZoomPerWheelUnit = 0.0015;
-  const kNearest = 0.25;
-  const kFarthest = 8;
 
   let engine;
   const state = {
@@ -18,12 +17,18 @@
     folder: null, // where the engine's file system holds both, once written
     paint: 1,
     size: { width: 320, height: 200 },
-    yaw: 0,
-    distance: 1,
+    // polysnap's --turn (degrees) and --zoom, which the address's turn= and
+    // zoom= give
+    turn: 0,
+    zoom: 1,
     turned: false,
   };
 
   const baseName = (path) => path.split("/").pop();
+  // The pose is kept to three decimals, so the numbers shown, the address
+  // and polysnap's --turn and --zoom with them all draw the same picture.
+  const rounded = (value) => Number(value.toFixed(3));
+  const poseText = (value) => String(value);
   // The name polysnap gives the picture.
   const pictureName = (ext) => engine.carOutputName(state.archive ? state.archive.name : "car.3sh", ext);
 
@@ -46,9 +51,17 @@
     const sizeText = `${state.size.width}x${state.size.height}`;
     if (![...sizeChoice.options].some((o) => o.value === sizeText)) sizeChoice.add(new Option(sizeText));
     sizeChoice.value = sizeText;
+    poseLine.textContent = `turn ${poseText(state.turn)}°, zoom ${poseText(state.zoom)}`;
     const params = Page.settings();
     params.set("paint", String(state.paint));
     params.set("size", sizeText);
+    if (state.turned) {
+      params.set("turn", poseText(state.turn));
+      params.set("zoom", poseText(state.zoom));
+    } else {
+      params.delete("turn");
+      params.delete("zoom");
+    }
     Page.setAddress(params);
   }
 
@@ -68,7 +81,8 @@
         throw new Error(`${state.archive.name}: ${engine.message()}`);
       }
     }
-    if (state.turned && engine.carTurn(state.yaw, state.distance) !== 0) throw new Error(engine.message());
+    if (state.turned && engine.carTurn(state.turn, state.zoom) !== 0) throw new Error(engine.message());
+    if (reload) Page.showWarnings(engine);
     Page.present(engine, canvas, false, 0);
     syncControls();
   }
@@ -127,7 +141,14 @@
     state.size = Page.parseSize(engine, params.get("size") || "320x200");
     const carUrl = Page.siteAddress(params.get("car") || "examples/car.3sh");
     if (!carUrl) throw new Error("car= names an archive on this site, not another");
-    state.yaw = engine.carDefaultYaw();
+    if (params.has("turn") || params.has("zoom")) {
+      if (engine.carPose(params.get("turn") || "0", params.get("zoom") || "1") !== 0) {
+        throw new Error("bad turn= or zoom= in the address: " + engine.message());
+      }
+      state.turn = engine.carPoseTurn();
+      state.zoom = engine.carPoseZoom();
+      state.turned = true;
+    }
     const [bytes, materials] = await Promise.all([
       Page.fetchBytes(carUrl),
       Page.fetchBytes(new URL("defmat.txt", carUrl)).catch(() => Page.fetchBytes("examples/defmat.txt")),
@@ -147,8 +168,8 @@
 
   sizeChoice.addEventListener("change", () => attempt(() => (state.size = Page.parseSize(engine, sizeChoice.value))));
   document.getElementById("reset").addEventListener("click", () => {
-    state.yaw = engine.carDefaultYaw();
-    state.distance = 1;
+    state.turn = 0;
+    state.zoom = 1;
     state.turned = false;
     attempt(() => {});
   });
@@ -162,7 +183,7 @@
   });
   canvas.addEventListener("pointermove", (event) => {
     if (dragX === null) return;
-    state.yaw += (event.clientX - dragX) * kTurnPerPixel;
+    state.turn = rounded(state.turn + (event.clientX - dragX) * kDegreesPerPixel);
     dragX = event.clientX;
     turnSoon();
   });
@@ -173,7 +194,8 @@
     "wheel",
     (event) => {
       event.preventDefault();
-      state.distance = Math.min(kFarthest, Math.max(kNearest, state.distance * Math.exp(event.deltaY * kZoomPerWheelUnit)));
+      const zoom = state.zoom * Math.exp(event.deltaY * kZoomPerWheelUnit);
+      state.zoom = rounded(Math.min(engine.carFarthestZoom(), Math.max(engine.carNearestZoom(), zoom)));
       turnSoon();
     },
     { passive: false },

@@ -18,6 +18,16 @@ const Page = (() => {
     line.hidden = true;
   }
 
+  // The engine's warnings of its last load, below the error line, as the
+  // commands print them.
+  function showWarnings(engine) {
+    const area = document.getElementById("warnings");
+    const lines = [];
+    for (let i = 0; i < engine.warningCount(); ++i) lines.push("warning: " + engine.warning(i));
+    area.textContent = lines.join("\n");
+    area.hidden = lines.length === 0;
+  }
+
   // The engine's entry points by name, with the module kept for its file
   // system and memory. A fault inside it ends in the error line too.
   async function startEngine() {
@@ -31,9 +41,15 @@ const Page = (() => {
       module,
       FS: module.FS,
       message: c("web_message", "string", []),
+      warningCount: c("web_warning_count", "number", []),
+      warning: c("web_warning", "string", ["number"]),
       carRender: c("web_car_render", "number", ["string", "number", "number", "number"]),
       carPaintJobs: c("web_car_paint_jobs", "number", []),
-      carDefaultYaw: c("web_car_default_yaw", "number", []),
+      carPose: c("web_car_pose", "number", ["string", "string"]),
+      carPoseTurn: c("web_car_pose_turn", "number", []),
+      carPoseZoom: c("web_car_pose_zoom", "number", []),
+      carNearestZoom: c("web_car_nearest_zoom", "number", []),
+      carFarthestZoom: c("web_car_farthest_zoom", "number", []),
       carTurn: c("web_car_turn", "number", ["number", "number"]),
       maxPaintJob: c("web_max_paint_job", "number", []),
       carOutputName: c("web_car_output_name", "string", ["string", "string"]),
@@ -385,7 +401,7 @@ const Page = (() => {
   }
 
   return {
-    showError, clearError, startEngine, settings, intSetting, parseWords, parseSize, setAddress, present, pending,
+    showError, clearError, showWarnings, startEngine, settings, intSetting, parseWords, parseSize, setAddress, present, pending,
     saveButtons, writeFiles, acceptFiles, siteAddress, fetchBytes,
   };
 })();

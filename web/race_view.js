@@ -98,6 +98,7 @@
     const root = Page.writeFiles(engine, files, "race");
     engine.FS.chdir(root + "/" + base);
     if (engine.raceLoad(raceName, libraries.join("\n")) !== 0) throw new Error(engine.message());
+    Page.showWarnings(engine);
     view.lastFrame = engine.raceLastFrame();
     if (engine.raceOpen() !== 0) throw new Error(engine.message());
     view.ready = true;

@@ -40,6 +40,10 @@ namespace {
 const bool g_umask_set = (::umask(022), true);
 
 std::string g_message;
+// What the last car or race load warns of, as the commands warn of it.
+std::vector<std::string> g_warnings;
+// The car view's turntable, as polysnap's --turn and --zoom give it.
+CarPose g_pose;
 // The race view: what it shows and its replay clock, kept here as polyview
 // keeps them, so the page holds no copy.
 Viewer g_viewer{RaceView{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
@@ -120,6 +124,13 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* web_message() { return g_message.c_str(); }
 
+// The warnings of the last car or race load, one line each, as the commands
+// print them after "<program>: warning: ".
+EMSCRIPTEN_KEEPALIVE int web_warning_count() { return static_cast<int>(g_warnings.size()); }
+EMSCRIPTEN_KEEPALIVE const char* web_warning(int i) {
+  return i >= 0 && i < web_warning_count() ? g_warnings[static_cast<size_t>(i)].c_str() : "";
+}
+
 // The most the page reads of one file it is given: what the engine's
 // largest reader, the material table's, takes of one.
 EMSCRIPTEN_KEEPALIVE double web_file_limit() { return static_cast<double>(kMaterialReadLimit); }
@@ -134,8 +145,14 @@ EMSCRIPTEN_KEEPALIVE int web_car_render(const char* archive, int paint_job, int 
     render_width = static_cast<int16_t>(width);
     render_height = static_cast<int16_t>(height);
     open_standard_display();
+    g_warnings.clear();
     RenderResult result = render_job(archive, static_cast<uint8_t>(paint_job));
     g_car_image = std::move(result.image);
+    if (result.car == LoadStatus::ok) {
+      if (!result.materials_read) g_warnings.push_back(missing_materials_warning(""));
+      if (std::string beyond = paint_job_warning(static_cast<uint8_t>(paint_job), g_paint_jobs); !beyond.empty())
+        g_warnings.push_back(std::move(beyond));
+    }
     if (result.car == LoadStatus::no_car_entry) return fail("this archive has no \"car1\" shape");
     if (result.car != LoadStatus::ok) return fail(std::string("not a shape archive: ") + load_status_text(result.car));
     if (g_car_image == nullptr) return fail("cannot create a " + size_text(width, height) + " picture (out of memory)");
@@ -158,16 +175,34 @@ EMSCRIPTEN_KEEPALIVE const char* web_car_output_name(const char* archive, const 
   return g_output_name.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE double web_car_default_yaw() { return kObjectYaw; }
+// The turntable from the address's words, read by polysnap's own parser:
+// turn= and zoom= are its --turn and --zoom. Refused in its words.
+EMSCRIPTEN_KEEPALIVE int web_car_pose(const char* turn, const char* zoom) {
+  return guarded([&] {
+    SnapOptions options;
+    std::vector<std::string> rest;
+    std::string error;
+    if (parse_snap_options({"--turn", turn, "--zoom", zoom}, &options, &rest, &error) != SnapParse::run)
+      return fail(error);
+    g_pose = options.pose;
+    return 0;
+  });
+}
 
-// The turntable: the object's yaw, and the camera's distance as a multiple of
-// polysnap's. At (default yaw, 1) this is polysnap's picture again.
-EMSCRIPTEN_KEEPALIVE int web_car_turn(double yaw, double distance) {
+EMSCRIPTEN_KEEPALIVE double web_car_pose_turn() { return g_pose.turn_degrees; }
+EMSCRIPTEN_KEEPALIVE double web_car_pose_zoom() { return g_pose.zoom; }
+EMSCRIPTEN_KEEPALIVE double web_car_nearest_zoom() { return kNearestZoom; }
+EMSCRIPTEN_KEEPALIVE double web_car_farthest_zoom() { return kFarthestZoom; }
+
+// The turntable: the car turned by `turn` degrees from the side view, and
+// the camera's distance as a multiple of polysnap's, through polysnap's own
+// pose. At (0, 1) this is polysnap's picture again.
+EMSCRIPTEN_KEEPALIVE int web_car_turn(double turn, double zoom) {
   return guarded([&] {
     if (g_car_image == nullptr) return fail("no car loaded");
     target_image = g_car_image.get();
-    objects[1].yaw = yaw;
-    camera.y = kCameraYNumerator / render_width * distance;
+    g_pose = CarPose{turn, zoom};
+    pose_car(g_pose);
     render_frame();
     return 0;
   });
@@ -223,6 +258,7 @@ EMSCRIPTEN_KEEPALIVE int web_parsed_height() { return g_asked.height; }
 EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* library_list) {
   return guarded([&] {
     g_car_image.reset();
+    g_warnings.clear();
     std::vector<std::string> libraries;
     std::string list = library_list;
     for (size_t start = 0; start < list.size();) {
@@ -239,9 +275,11 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     RaceOptions race;
     race.race_directory = directory;
     race.libraries = libraries;
-    const std::vector<std::string> problems = load_race_command_scene_problems(kPageCommand, race);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> problems = load_race_command_scene_problems(kPageCommand, race, &warnings);
     if (!problems.empty()) return fail(problems.front());
-    load_materials();
+    load_race_materials(race, &warnings);
+    g_warnings = std::move(warnings);
     view_mode = mode;
     followed_player = std::min<int16_t>(followed, player_count);
     if (g_viewer.look.follow > player_count) {

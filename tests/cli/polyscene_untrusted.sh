@@ -48,7 +48,7 @@ done_case
 
 fresh "FIFO as defmat.txt"
 rm defmat.txt && mkfifo defmat.txt
-expect 0 "" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
+expect 0 "polyscene: warning: no defmat.txt in $PWD: every material is opaque black" -- "${scene[@]}" race1 scenery1.lib scenery2.lib
 is_tga scene.tga
 done_case
 
@@ -87,7 +87,13 @@ done_case
 fresh "range past the last frame"
 expect 1 "polyscene: frame range starts at 200, after the race's last frame 199" -- "${scene[@]}" --frames 200:300 -o f.tga race1 scenery1.lib scenery2.lib
 ! ls f_*.tga 2> /dev/null || fail "pictures were written"
-expect 0 "" -- "${scene[@]}" --frame 5000 race1 scenery1.lib scenery2.lib  # one frame shows the last record
+# One frame past the end is refused as a range that starts there is; the
+# last one is shown.
+for frame in 200 5000; do
+  expect 1 "polyscene: frame $frame is after the race's last frame 199" -- "${scene[@]}" --frame $frame race1 scenery1.lib scenery2.lib
+  [ ! -e scene.tga ] || fail "--frame $frame wrote a picture"
+done
+expect 0 "" -- "${scene[@]}" --frame 199 race1 scenery1.lib scenery2.lib
 done_case
 
 fresh "output to standard output"

@@ -36,8 +36,11 @@ for kind in fifo sparse; do
   fresh "defmat.txt as a $kind"
   rm defmat.txt
   if [ $kind = fifo ]; then mkfifo defmat.txt; else truncate -s 100G defmat.txt; fi
-  # taken as a missing table: every material black, the picture still made
-  expect 0 "" -- "$polysnap" car.3sh 1 32 20
+  # A FIFO is taken as a missing table: every material black, the picture
+  # still made, and a warning; the sparse file is read as far as it matters.
+  warning=
+  [ $kind = sparse ] || warning="polysnap: warning: no defmat.txt in $PWD: every material is opaque black"
+  expect 0 "$warning" -- "$polysnap" car.3sh 1 32 20
   is_tga car.tga
   done_case
 done

@@ -17,6 +17,8 @@ fresh() {
   case_name=$1
   rm -rf run && mkdir -p run/race run/outside && cd run
   printf '3: 7\n' > stxlat.cfg
+  # The car the cases' replays name, so that only what a case is about is told.
+  cp "$src/examples/race/STSLNA.3SH" STINSI.3SH && cp STINSI.3SH STCODE.3SH
 }
 field() { grep "^$1 " out.txt | cut -d' ' -f"$2"; }
 
@@ -72,7 +74,12 @@ for code in '/../' '\..\' 'a\nb\n' '\e[2J'; do
   i=$((i + 1))
   printf "$code\\000" | head -c 5 > "race/P$i.rpl"
 done
-expect 0 "" -- "$scenedump" race
+# Each is a warning of its own line, the code escaped as the listing escapes it.
+"$scenedump" race > out.txt 2> err.txt || fail "status $? for odd car codes"
+printf '%s\n' 'scenedump: warning: car shape did not load: ST/../.3SH' \
+  'scenedump: warning: car shape did not load: ST\..\.3SH' \
+  'scenedump: warning: car shape did not load: STa\x0ab\x0a.3SH' \
+  'scenedump: warning: car shape did not load: ST\x1b[2J.3SH' | cmp -s - err.txt || fail "warnings: $(cat err.txt)"
 [ "$(field counts 2)" = 0 ] || fail "a car shape was loaded: $(head -1 out.txt)"
 [ "$(grep -c ^player out.txt)" = 4 ] || fail "listing broken: $(cat out.txt)"
 grep -q '^player 3 P3 P3.rpl - a\\x0ab\\x0a ' out.txt || fail "code not escaped: $(grep '^player 3' out.txt)"
@@ -91,7 +98,8 @@ done_case
 
 fresh "FIFOs in the race and the current directory"
 for f in race/players.cfg race/A.rpl race/a.bin race/t.trk stxlat.cfg; do rm -f "$f"; mkfifo "$f"; done
-expect 0 "" -- "$scenedump" race
+# A FIFO is no stxlat.cfg, which is said; the rest is not read.
+expect 0 "scenedump: warning: no stxlat.cfg in $PWD: the track's tiles make no objects" -- "$scenedump" race
 [ "$(field counts 7)" = 0 ] || fail "a FIFO was taken as a replay file"
 done_case
 

@@ -93,7 +93,7 @@ TEST(PolysceneArguments, HelpGoesToStandardOutput) {
   for (const char* flag : {"--help", "-h"}) {
     const Outcome r = polyscene({"race1", flag, "--bogus"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kPolysceneCommand.usage);
+    EXPECT_EQ(r.out, std::string(kPolysceneCommand.usage) + kCameraHelp);
     EXPECT_TRUE(r.err.empty());
   }
 }

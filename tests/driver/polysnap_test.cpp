@@ -1,5 +1,7 @@
 #include "driver/polysnap.h"
 
+#include "driver/command_line.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -42,11 +44,20 @@ class Polysnap : public ::testing::Test {
 const char kUsage[] = "\nUsage: polysnap <shape_file> [paintjob] [width [height]]\n\n";
 
 TEST_F(Polysnap, UsageForHelpAndNoArguments) {
-  const std::vector<std::vector<std::string>> requests = {{}, {"/?"}, {"--HELP"}, {"--help"}, {""}};
+  // The old help requests keep the old text; -h and --help exactly are the
+  // option, with the options listed.
+  const std::vector<std::vector<std::string>> requests = {{}, {"/?"}, {"--HELP"}, {""}, {"--"}, {"--", "--help"}};
   for (const auto& args : requests) {
     const Outcome o = run(args);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, kUsage);
+    EXPECT_EQ(o.err, "");
+  }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"--help"}, {"-h", "car.3sh"}, {"--turn", "5", "--help"}, {"-o", "x.tga", "-h", "car.3sh"}}) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, kSnapHelp);
     EXPECT_EQ(o.err, "");
   }
 }

@@ -112,6 +112,13 @@ TEST(RaceCommands, HelpOnlyWhereAnOptionCanStand) {
       {{"--frames", "-h", "race", "a.lib"}, ParseOutcome::run, "scene.tga"},  // polyscene's own, read later
       {{"--size", "--help", "race", "a.lib"}, ParseOutcome::error, ""},
       {{"race", "a.lib", "--", "-h"}, ParseOutcome::run, "scene.tga"},
+      {{"--version"}, ParseOutcome::version, ""},
+      {{"race", "--version", "--bogus"}, ParseOutcome::version, ""},
+      {{"--version", "-h"}, ParseOutcome::help, ""},
+      {{"-o", "--version", "race", "a.lib"}, ParseOutcome::run, "--version"},
+      {{"--data", "--version", "race", "a.lib"}, ParseOutcome::run, "scene.tga"},
+      {{"--materials", "-h", "race", "a.lib"}, ParseOutcome::run, "scene.tga"},
+      {{"race", "a.lib", "--", "--version"}, ParseOutcome::run, "scene.tga"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -121,6 +128,43 @@ TEST(RaceCommands, HelpOnlyWhereAnOptionCanStand) {
     EXPECT_EQ(parse_race_arguments(kPolysceneCommand, c.args, &options, &error), c.outcome) << joined;
     if (c.outcome == ParseOutcome::run) {
       EXPECT_EQ(options.output, c.output) << joined;
+    }
+  }
+}
+
+TEST(RaceCommands, DataAndMaterialsAreEveryCommandsAndNeedAName) {
+  const struct {
+    std::vector<std::string> args;
+    const char* data;
+    const char* materials;
+    const char* error;  // empty for a run
+  } cases[] = {
+      {{"--data", "d", "race"}, "d", "", ""},
+      {{"race", "--materials", "m.txt"}, "", "m.txt", ""},
+      {{"--data", "d", "--materials", "m.txt", "--data", "e", "race"}, "e", "m.txt", ""},
+      {{"--data", "", "race"}, "", "", "empty name for --data"},
+      {{"--materials", "", "race"}, "", "", "empty name for --materials"},
+      {{"race", "--data"}, "", "", "option --data needs a value"},
+  };
+  for (const RaceCommand* command : {&kSceneDumpCommand, &kPolysceneCommand}) {
+    for (const auto& c : cases) {
+      RaceOptions options;
+      std::string error;
+      std::vector<std::string> args = c.args;
+      if (command->needs_a_library) args.push_back("a.lib");
+      const ParseOutcome outcome = parse_race_arguments(*command, args, &options, &error);
+      SCOPED_TRACE(std::string(command->program) + " " + c.error);
+      if (*c.error == '\0') {
+        ASSERT_EQ(outcome, ParseOutcome::run) << error;
+        EXPECT_EQ(options.data_directory, c.data);
+        EXPECT_EQ(options.materials, c.materials);
+      } else if (command->needs_a_library && std::string(c.error).find("needs a value") != std::string::npos) {
+        // "a.lib" is then --data's value.
+        EXPECT_EQ(outcome, ParseOutcome::error);
+      } else {
+        EXPECT_EQ(outcome, ParseOutcome::error);
+        EXPECT_EQ(error, c.error);
+      }
     }
   }
 }

@@ -58,7 +58,10 @@ TEST_F(SceneDumpTest, PrintsEveryTableOneRecordALine) {
 
   const DumpRun first = run_dump({race});
   EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(first.err, "");
+  // Neither car's shape file is there: the listing shows the rest, and says so.
+  EXPECT_EQ(first.err,
+            "scenedump: warning: car shape did not load: STABCD.3SH\n"
+            "scenedump: warning: car shape did not load: STWXYZ.3SH\n");
   EXPECT_EQ(first.out,
             "counts 0 0 0 2 2 2 1\n"
             "object 1 0 58 0 7.8539812500000004 81\n"

@@ -233,21 +233,38 @@ TEST_F(TgaWrite, EightBitFilesCarryTheirColourMap) {
   EXPECT_EQ(bytes.size(), 18u + 768u + 3u * 5u + 26u);  // three rows of raw 2 + run 2
 }
 
-TEST_F(TgaWrite, SixteenBitFilesComeBackAsFiveFiveFive) {
-  // Stored 5-6-5 values are read as x-5-5-5 and widened.
-  const std::vector<uint16_t> pixels = {0xFFFF, 0x001F, 0x07E0, 0xF800, 0x0020, 0x8421};
-  Image* image = own(make_image<uint16_t>(16, 3, 2, pixels));
+TEST_F(TgaWrite, SixteenBitFilesStoreOneFiveFiveFive) {
+  // 5-6-5 in memory; in the file the attribute bit is set and green keeps
+  // its top five bits. Read back, each is the 5-5-5 colour with green's low
+  // bit clear.
+  struct Case {
+    uint16_t pixel, stored;
+  };
+  const Case cases[] = {
+      {0xFFFF, 0xFFFF}, {0x0000, 0x8000}, {0x001F, 0x801F}, {0xF800, 0xFC00},
+      {0x07E0, 0x83E0}, {0x0020, 0x8000}, {0x0040, 0x8020}, {0x8421, 0xC201},
+  };
+  std::vector<uint16_t> pixels;
+  for (const Case& c : cases) pixels.push_back(c.pixel);
+  Image* image = own(make_image<uint16_t>(16, static_cast<int>(pixels.size()), 1, pixels));
   tga_save16(path("s.tga"), image);
   ASSERT_EQ(tga_status.code, 0);
   const std::vector<uint8_t> bytes = read_file(path("s.tga"));
   EXPECT_EQ(bytes[2], 10);
   EXPECT_EQ(bytes[16], 16);
   EXPECT_EQ(bytes[17], 0);
+  // Every neighbour differs, so the row is one raw packet.
+  ASSERT_EQ(bytes[18], pixels.size() - 1);
   Image* back = own(tga_load(path("s.tga"), nullptr));
   ASSERT_NE(back, nullptr);
-  std::vector<uint16_t> want;
-  for (uint32_t v : pixels) want.push_back(static_cast<uint16_t>((v & 0x1F) | ((v & 0x7FE0) << 1)));
-  EXPECT_EQ(pixels_of<uint16_t>(back), want);
+  const std::vector<uint16_t> read = pixels_of<uint16_t>(back);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(bytes[19 + 2 * i] | bytes[20 + 2 * i] << 8, cases[i].stored);
+    EXPECT_EQ(read[i], cases[i].pixel & 0xFFDF);
+  }
+  // The image written is left as it was.
+  EXPECT_EQ(pixels_of<uint16_t>(image), pixels);
 }
 
 TEST_F(TgaWrite, RefusalsLeaveAnExistingFileAlone) {
@@ -300,7 +317,10 @@ TEST_F(TgaWrite, UncreatableTargetsFailWithCode103) {
     EXPECT_EQ(tga_status.message, "Failed to create image file");
     EXPECT_STREQ(tga_status_reason(), target == path("sub")
                                           ? "output is neither a regular file, a character device nor a FIFO"
-                                          : "output cannot be created");
+                                          : "output's directory does not exist");
+    EXPECT_EQ(tga_failure_text(target), target == path("sub")
+                                            ? "output is neither a regular file, a character device nor a FIFO"
+                                            : "directory " + path("missing/") + " does not exist");
   }
   // The writer's own reason stays with the status until the next outcome.
   tga_save32(path("ok.tga"), image);

@@ -102,7 +102,7 @@ TEST_F(OutputFileTest, TargetsOfEveryKind) {
          for (int i = 0; i < 120; ++i) write_file(d + "/out.tmp" + std::to_string(i), "");
        },
        OutputProblem::none, "new picture bytes", 0644, {}},
-      {"missing directory", [](const std::string&) {}, OutputProblem::cannot_create, nullptr, 0, {}},
+      {"missing directory", [](const std::string&) {}, OutputProblem::no_directory, nullptr, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -79,7 +79,7 @@ missing.3sh: not found|export missing.3sh -o out.glb
 no entry named "wxyz"|export car.3sh --entry wxyz -o out.glb
 the shape record is cut short|export odd.3sh --entry cut -o out.glb
 out.png: the output must end in .glb, .gltf or .obj|export car.3sh -o out.png
-nodir/out.glb: output cannot be created|export car.3sh -o nodir/out.glb
+nodir/out.glb: directory nodir/ does not exist|export car.3sh -o nodir/out.glb
 dangling.glb: output is a symbolic link that leads to no file|export car.3sh -o dangling.glb
 fifo.glb: output is a FIFO that no one reads|export car.3sh -o fifo.glb
 fifo.tga: output is a FIFO that no one reads|icon car.3sh -o fifo.tga

@@ -61,6 +61,39 @@ _, _, depth8, _, cmap = read_tga("eight.tga")
 assert depth8 == 8 and len(cmap) == 256 and cmap[255] == (255, 255, 255)
 PY
 
+# 16 bits is 1-5-5-5 in the file: the car's picture and every 5-bit level
+# of each channel come back, through the project's reader, as each pixel's
+# 5-5-5 colour; 32 -> 16 -> 32 keeps every colour within the 5-bit step.
+"$bin/polysnap" car.3sh 1 96 60
+mv car.tga car32.tga
+python3 - <<'PY'
+from fixtures import write_tga32
+rows = [[(8 * ((x + y) % 32) + 7 * (y & 1), 8 * x + 4 * (y >> 1 & 1), 8 * y + (x % 8), 255) for x in range(32)]
+        for y in range(32)]
+write_tga32("steps.tga", rows)
+PY
+for picture in car32 steps; do
+  st convert $picture.tga --depth 16 -o $picture-16.tga
+  st convert $picture-16.tga --depth 32 -o $picture-back.tga
+  python3 - $picture <<'PY'
+import sys
+from fixtures import read_tga
+name = sys.argv[1]
+_, _, _, a, _ = read_tga(name + ".tga")
+w, h, depth, s, _ = read_tga(name + "-16.tga")
+assert depth == 16, depth
+_, _, _, b, _ = read_tga(name + "-back.tga")
+for y, row in enumerate(a):
+    for x, p in enumerate(row):
+        v = int.from_bytes(s[y][x], "little")
+        assert v >> 15 == 1, (name, x, y, "attribute bit clear")
+        five = tuple(c >> 3 for c in p[:3])
+        assert (v & 31, v >> 5 & 31, v >> 10 & 31) == five, (name, x, y, p, hex(v))
+        back = b[y][x][:3]
+        assert tuple(c >> 3 for c in back) == five and all(0 <= c - d < 8 for c, d in zip(p[:3], back)), (name, x, y, p, back)
+PY
+done
+
 if python3 -c 'import PIL' 2>/dev/null; then
   python3 - <<'PY'
 from PIL import Image
@@ -70,6 +103,14 @@ for name, mode in (("eight.tga", "P"), ("sixteen.tga", None), ("back.tga", None)
     im.load()
     assert im.size in ((37, 16), (60, 40)), (name, im.size)
     assert mode is None or im.mode == mode, (name, im.mode)
+# Pillow reads the 16-bit files as each pixel's 5-5-5 colour.
+for name in ("car32", "steps"):
+    _, _, _, rows, _ = read_tga(name + ".tga")
+    im = Image.open(name + "-16.tga").convert("RGB")
+    for y, row in enumerate(rows):
+        for x, p in enumerate(row):
+            got = tuple(c >> 3 for c in im.getpixel((x, y)))
+            assert got == (p[2] >> 3, p[1] >> 3, p[0] >> 3), (name, x, y, got, p)
 # Pillow sees the same colours as the file's own map.
 im = Image.open("eight.tga").convert("RGB")
 _, _, _, rows, _ = read_tga("levels.tga")

@@ -23,6 +23,14 @@ fs.writeFileSync(noCar, archiveBytes([["wing", wedgeShape()]]));
 const notArchive = path.join(work, "notes.3sh");
 fs.writeFileSync(notArchive, "this is a text file, not a shape archive\n");
 
+// polysnap's picture with its turntable options.
+const posedPicture = (turn, zoom, width, height) => {
+  runNative(path.join(binDir, "polysnap"), ["--turn", turn, "--zoom", zoom, "car.3sh", "1", String(width), String(height)],
+    work);
+  return readTga(path.join(work, "car.tga"));
+};
+const warningText = (page) => page.$eval("#warnings", (e) => (e.hidden ? "" : e.textContent));
+
 const server = await startServer(undefined, { "/more/wedge.3sh": wedge });
 // Serves a drawable archive to anyone who asks, as an attacker's site would.
 const other = await startOtherSite(fs.readFileSync(wedge));
@@ -42,6 +50,33 @@ const ok = await runCases([
         await page.setViewport({ width: 1000, height: 760 });
         await page.screenshot({ path: path.join(screenshots, "web_car_view.png") });
       }
+      await page.close();
+    }
+  }],
+
+  ["turn= and zoom= in the address draw polysnap's --turn and --zoom, and the page shows them", async () => {
+    for (const [turn, zoom] of [["0", "1"], ["90", "1"], ["-22.5", "0.25"], ["180", "2.5"], ["33.333", "8"]]) {
+      const page = await openView(browser, `${server.url}index.html?turn=${turn}&zoom=${zoom}`);
+      const diff = comparePixels(await canvasPixels(page), posedPicture(turn, zoom, 320, 200), false);
+      expect(diff === "", `turn ${turn} zoom ${zoom}: ${diff}`);
+      const shown = await page.$eval("#pose", (e) => e.textContent);
+      expect(shown === `turn ${Number(turn)}°, zoom ${Number(zoom)}`, `shown "${shown}"`);
+      await page.close();
+    }
+    for (const [query, want] of [["zoom=9", /^bad turn= or zoom= in the address: bad zoom \(want 0\.25 to 8\): 9$/],
+      ["turn=left", /bad turn \(want degrees/]]) {
+      const page = await openView(browser, `${server.url}index.html?${query}`);
+      const text = await errorText(page);
+      expect(want.test(text), `${query}: error line "${text}"`);
+      await page.close();
+    }
+  }],
+
+  ["a paint job beyond the car's own is drawn as polysnap draws it, with polysnap's warning", async () => {
+    for (const [paint, want] of [[1, ""], [6, "warning: paint job 6 is beyond the car's 5: drawn as paint job 1"]]) {
+      const page = await openView(browser, `${server.url}index.html?paint=${paint}`);
+      const text = await warningText(page);
+      expect(text === want, `paint ${paint}: warnings "${text}"`);
       await page.close();
     }
   }],
