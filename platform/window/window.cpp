@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -180,8 +182,20 @@ bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch) 
   if (g_window == nullptr || pixels == nullptr) return false;
   SDL_Surface* screen = SDL_GetWindowSurface(g_window);
   if (screen == nullptr) return false;
-  // The page's 0xAARRGGBB words, presented as they are: the copy takes the
-  // colour bytes and leaves the alpha byte out.
+  if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
+    // The page's own layout, whose fourth byte the window ignores: rows
+    // copied straight in. SDL's blit does the same copy at two thirds the
+    // speed, and its per-frame source surface costs more under X11.
+    const int32_t rows = std::min(height, screen->h);
+    const size_t row_bytes = static_cast<size_t>(std::min(width, screen->w)) * 4;
+    const auto* in = static_cast<const uint8_t*>(pixels);
+    auto* out = static_cast<uint8_t*>(screen->pixels);
+    for (int32_t y = 0; y < rows; ++y)
+      std::memcpy(out + static_cast<size_t>(y) * screen->pitch, in + static_cast<size_t>(y) * pitch, row_bytes);
+    return SDL_UpdateWindowSurface(g_window) == 0;
+  }
+  // The page's 0xAARRGGBB words, converted to the window's format: the copy
+  // takes the colour bytes and leaves the alpha byte out.
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
   if (source == nullptr) return false;
   SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
