@@ -74,6 +74,8 @@ const ok = await runCases([
       ["frame=60&follow=2&view=3&size=320x240&paused=1", ["--frame", "60", "--follow", "2", "--view", "3", "--size", "320x240"]],
       ["frame=12&camera=7,1,4.5,-0.75,-0.35&panel=0&paused=1", ["--frame", "12", "--camera", "7,1,4.5,-0.75,-0.35", "--no-panel"]],
       ["frame=5&follow=0&paused=1", ["--frame", "5"]],
+      // A width past the swizzle's whole steps: the last pixels of each row.
+      ["frame=20&follow=1&size=203x151&paused=1", ["--frame", "20", "--follow", "1", "--size", "203x151"]],
     ]) {
       const page = await openView(browser, `${server.url}race.html?${query}`);
       const shown = await same(page, options);
