@@ -153,6 +153,7 @@ void BM_PresentFloor(benchmark::State& state) {
   Setup s = set_up(View::follow);
   if (f.screen == nullptr || !s.ok) {
     state.SkipWithError(f.screen == nullptr ? "no floor window" : "the example race does not load");
+    if (f.window != nullptr) SDL_DestroyWindow(f.window);
     return;
   }
   draw_view(0, s.options);

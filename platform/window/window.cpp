@@ -184,8 +184,8 @@ bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch) 
   if (screen == nullptr) return false;
   if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
     // The page's own layout, whose fourth byte the window ignores: rows
-    // copied straight in. SDL's blit does the same copy at two thirds the
-    // speed, and its per-frame source surface costs more under X11.
+    // copied straight in, as the present floor does. SDL's blit of the same
+    // bytes made the present half as slow again (bench/polyview_present.sh).
     const int32_t rows = std::min(height, screen->h);
     const size_t row_bytes = static_cast<size_t>(std::min(width, screen->w)) * 4;
     const auto* in = static_cast<const uint8_t*>(pixels);
