@@ -1,8 +1,12 @@
-// One polyview iteration without a real window, at 1280x960 over frames 0
-// to 199 of the example race: the cars, the camera, the scene, the panel,
-// and the page presented to a window surface of SDL's dummy video driver.
-// Following player 1 and from the default free camera; render_frame alone
-// is the baseline, and the split run times each stage.
+// One polyview iteration at 1280x960 over frames 0 to 199 of the example
+// race: the cars, the camera, the scene, the panel, and the page presented
+// to the window. Following player 1 and from the default free camera;
+// render_frame alone is the baseline, and the split run times each stage.
+// The present alone is measured against the present floor (a page shown
+// through SDL with nothing else, bench/present_floor.h) in a window of its
+// own. SDL's dummy driver unless SDL_VIDEODRIVER names another: under an X
+// server, SDL_VIDEODRIVER=x11 measures what users see
+// (bench/polyview_present.sh runs both).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +29,7 @@
 #include "view/replay_panel.h"
 #include "view/engine_state.h"
 #include "tests/support/example_race.h"
+#include "bench/present_floor.h"
 
 namespace {
 
@@ -132,6 +137,38 @@ void BM_ViewerSplit(benchmark::State& state, View view) {
   state.counters["present_us"] = present / n;
 }
 
+// One drawn page presented again and again: polyview's present alone.
+void BM_Present(benchmark::State& state) {
+  Setup s = set_up(View::follow);
+  if (!s.ok) {
+    state.SkipWithError("the example race does not load");
+    return;
+  }
+  draw_view(0, s.options);
+  std::string error;
+  for (auto _ : state) present_page(target_image, kSkyColour32, &error);
+  tear_down();
+}
+
+// The same page through the floor's window.
+void BM_PresentFloor(benchmark::State& state) {
+  const FloorWindow f = open_floor_window(kWidth, kHeight);
+  Setup s = set_up(View::follow);
+  if (f.screen == nullptr || !s.ok) {
+    state.SkipWithError(f.screen == nullptr ? "no floor window" : "the example race does not load");
+    if (f.window != nullptr) SDL_DestroyWindow(f.window);
+    return;
+  }
+  draw_view(0, s.options);
+  ImageInfo info{};
+  image_info(target_image, &info);
+  for (auto _ : state) floor_present(f, info.pixels, info.width, info.height, info.pitch);
+  tear_down();
+  SDL_DestroyWindow(f.window);
+}
+
+BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PresentFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_RenderFrameAlone, follow, View::follow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ViewerIteration, follow, View::follow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ViewerSplit, follow, View::follow)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -144,7 +181,7 @@ BENCHMARK_CAPTURE(BM_ViewerSplit, free, View::free)->Unit(benchmark::kMicrosecon
 int main(int argc, char** argv) {
   // The dummy driver's window is a surface in memory: presenting to it is
   // the viewer's copy without an X server.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::string error;
   if (!open_window("polyview_iteration", kWidth, kHeight, &error)) {
     std::fprintf(stderr, "polyview_iteration: %s\n", error.c_str());

@@ -1,5 +1,6 @@
 // One frame of the example race, render_frame alone, at two sizes from the
-// default camera and from behind player 1's car (follow 1). The cars stay
+// default camera and from behind player 1's car (follow 1); and at the web
+// race view's other size (bench/web_bench.mjs). The cars stay
 // at frame 0, so every iteration orders the same tables anew by depth.
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,7 @@ BENCHMARK(BM_RaceFrame)
     ->ArgNames({"w", "h", "follow"})
     ->Args({640, 480, 0})
     ->Args({640, 480, 1})
+    ->Args({1280, 960, 1})
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
     ->Unit(benchmark::kMicrosecond);

@@ -120,7 +120,9 @@ const Page = (() => {
   }
 
   // The engine's last picture onto the canvas at 1:1, straight from its
-  // memory. data-frame says which replay frame is shown; data-draws counts.
+  // memory. A view (opaque) has no alpha channel, which spares the canvas a
+  // premultiply. data-frame says which replay frame is shown; data-draws
+  // counts.
   function present(engine, canvas, opaque, frame) {
     const pointer = engine.pictureRgba(opaque ? 1 : 0);
     if (!pointer) throw new Error(engine.message() || "no picture to show");
@@ -131,7 +133,7 @@ const Page = (() => {
       canvas.height = h;
     }
     const pixels = new Uint8ClampedArray(engine.module.HEAPU8.buffer, pointer, w * h * 4);
-    canvas.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0);
+    canvas.getContext("2d", { alpha: !opaque }).putImageData(new ImageData(pixels, w, h), 0, 0);
     canvas.dataset.frame = String(frame);
     canvas.dataset.draws = String(Number(canvas.dataset.draws || 0) + 1);
   }

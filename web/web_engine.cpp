@@ -5,6 +5,9 @@
 // with the reason in web_message(), and never aborts the module on a failed
 // allocation.
 #include <emscripten/emscripten.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -403,17 +406,36 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture_rgba(int opaque) {
     g_message = "out of memory";
     return nullptr;
   }
-  uint8_t* out = g_rgba.data();
+  const uint32_t alpha = opaque ? 0xFF000000u : 0u;
   for (int32_t row = 0; row < info.height; ++row) {
     const uint8_t* in = info.pixels + static_cast<size_t>(row) * info.pitch;
-    for (int32_t col = 0; col < info.width; ++col, in += 4, out += 4) {
+    uint8_t* out = g_rgba.data() + static_cast<size_t>(row) * info.width * 4;
+    int32_t col = 0;
+#ifdef __wasm_simd128__
+    // Sixteen pixels a step: bytes B G R A become R G B A; shown opaque,
+    // the clear colour becomes the background, as composite_clear_pixel does.
+    const v128_t alpha4 = wasm_i32x4_splat(static_cast<int32_t>(alpha));
+    const v128_t clear4 = wasm_i32x4_splat(static_cast<int32_t>(kClearColour32));
+    const v128_t background4 = wasm_i32x4_splat(static_cast<int32_t>(g_asked.background));
+    auto swizzle = [&](int32_t at) {
+      v128_t v = wasm_v128_load(in + at * 4);
+      if (opaque) v = wasm_v128_bitselect(background4, wasm_v128_or(v, alpha4), wasm_i32x4_eq(v, clear4));
+      wasm_v128_store(out + at * 4, wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+    };
+    for (; col + 16 <= info.width; col += 16) {
+      swizzle(col);
+      swizzle(col + 4);
+      swizzle(col + 8);
+      swizzle(col + 12);
+    }
+    for (; col + 4 <= info.width; col += 4) swizzle(col);
+#endif
+    for (; col < info.width; ++col) {
       uint32_t v;
-      std::memcpy(&v, in, 4);
+      std::memcpy(&v, in + col * 4, 4);
       if (opaque) v = composite_clear_pixel(v, g_asked.background);
-      out[0] = static_cast<uint8_t>(v >> 16);
-      out[1] = static_cast<uint8_t>(v >> 8);
-      out[2] = static_cast<uint8_t>(v);
-      out[3] = static_cast<uint8_t>(v >> 24);
+      v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+      std::memcpy(out + col * 4, &v, 4);
     }
   }
   return g_rgba.data();

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/mouse.h"
 
@@ -176,7 +179,25 @@ void leave_window() {
   g_window = nullptr;
 }
 
-bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch, std::string* error) {
+namespace {
+
+// One row into the window's own layout, the clear colour replaced on the way.
+// Both rows are whole 32-bit words (the page's rows are 16-byte aligned, a
+// window surface's 4), and the plain word loop is what the compiler turns
+// into vector compares and selects.
+void copy_row(const uint8_t* in, uint8_t* out, int32_t words, uint32_t clear, uint32_t background) {
+  const auto* from = reinterpret_cast<const uint32_t*>(in);
+  auto* to = reinterpret_cast<uint32_t*>(out);
+  for (int32_t i = 0; i < words; ++i) {
+    const uint32_t v = from[i];
+    to[i] = v == clear ? background : v;
+  }
+}
+
+}  // namespace
+
+bool present_pixels(const void* pixels, int32_t width, int32_t height, int32_t pitch, uint32_t clear,
+                    uint32_t background, std::string* error) {
   if (g_window == nullptr || pixels == nullptr) {
     *error = "no window to draw in";
     return false;
@@ -186,9 +207,31 @@ bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch, 
     *error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
-  // The page's 0xAARRGGBB words, presented as they are: the copy takes the
-  // colour bytes and leaves the alpha byte out.
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_RGB888);
+  if (screen->format->format == SDL_PIXELFORMAT_RGB888) {
+    // The page's own layout, whose fourth byte the window ignores: rows
+    // copied straight in, as the present floor does, the clear colour
+    // replaced in the same pass. SDL's blit of the same bytes made the
+    // present half as slow again (bench/polyview_present.sh).
+    const int32_t rows = std::min(height, screen->h);
+    const int32_t words = std::min(width, screen->w);
+    const auto* in = static_cast<const uint8_t*>(pixels);
+    auto* out = static_cast<uint8_t*>(screen->pixels);
+    for (int32_t y = 0; y < rows; ++y)
+      copy_row(in + static_cast<size_t>(y) * pitch, out + static_cast<size_t>(y) * screen->pitch, words, clear,
+               background);
+    if (SDL_UpdateWindowSurface(g_window) == 0) return true;
+    *error = std::string("cannot show the window: ") + SDL_GetError();
+    return false;
+  }
+  // The page's 0xAARRGGBB words, converted to the window's format: the copy
+  // takes the colour bytes and leaves the alpha byte out.
+  std::vector<uint8_t> shown(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  const auto* in = static_cast<const uint8_t*>(pixels);
+  for (int32_t y = 0; y < height; ++y)
+    copy_row(in + static_cast<size_t>(y) * pitch, shown.data() + static_cast<size_t>(y) * width * 4, width, clear,
+             background);
+  SDL_Surface* source =
+      SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
   const bool ok = source != nullptr && SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE) == 0 &&
                   SDL_BlitSurface(source, nullptr, screen, nullptr) == 0 && SDL_UpdateWindowSurface(g_window) == 0;
   if (!ok) *error = std::string("cannot draw in the window: ") + SDL_GetError();

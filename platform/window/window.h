@@ -16,10 +16,12 @@ bool open_window(const char* title, int32_t width, int32_t height, std::string* 
 void leave_window();
 
 // Copies a page of 0xAARRGGBB words, `pitch` bytes a row, into the window
-// and shows it; the alpha byte is ignored. False when the window has no
-// surface to draw on (SDL could not make one, as out of memory), with the
-// reason in *error.
-bool present_pixels(void* pixels, int32_t width, int32_t height, int32_t pitch, std::string* error);
+// and shows it; the alpha byte is ignored, and a word equal to `clear`
+// shows as `background` (the window has no alpha to show the key through).
+// False, with the reason in *error, when the window has no surface to draw
+// on or cannot show it.
+bool present_pixels(const void* pixels, int32_t width, int32_t height, int32_t pitch, uint32_t clear,
+                    uint32_t background, std::string* error);
 
 void toggle_fullscreen();
 

@@ -40,7 +40,7 @@ const draws = (page) => page.$eval("#view", (c) => Number(c.dataset.draws || 0))
 const ok = await runCases([
   ["the car canvas equals polysnap's picture, every pixel, paint jobs beyond the car's own too", async () => {
     for (const [paint, width, height] of [[1, 320, 200], [3, 320, 200], [1, 640, 480], [3, 640, 480], [6, 320, 200],
-      [16, 320, 200]]) {
+      [16, 320, 200], [3, 203, 151]]) {
       const page = await openView(browser, `${server.url}index.html?paint=${paint}&size=${width}x${height}`);
       const diff = comparePixels(await canvasPixels(page), polysnapPicture("car.3sh", paint, width, height), false);
       expect(diff === "", `paint ${paint} at ${width}x${height}: ${diff}`);

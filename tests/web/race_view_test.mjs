@@ -79,6 +79,8 @@ const ok = await runCases([
       // The key made the address's colour, today's look with FF00FF.
       ["frame=40&follow=1&paused=1&background=%23204060", ["--frame", "40", "--follow", "1", "--background", "204060"]],
       ["frame=40&follow=1&paused=1&background=ff00FF", ["--frame", "40", "--follow", "1", "--background", "FF00FF"]],
+      // A width past the swizzle's whole steps: the last pixels of each row.
+      ["frame=20&follow=1&size=203x151&paused=1", ["--frame", "20", "--follow", "1", "--size", "203x151"]],
     ]) {
       const page = await openView(browser, `${server.url}race.html?${query}`);
       const shown = await same(page, options);
