@@ -21,6 +21,8 @@ const types = {
   ".css": "text/css",
   ".wasm": "application/wasm",
   ".txt": "text/plain",
+  ".mp4": "video/mp4",
+  ".webm": "video/webm",
 };
 
 // Serves the site folder only, and the test's own `extra` files under the
