@@ -255,7 +255,7 @@ export function comparePixels(canvas, picture, ignoreAlpha) {
       (ignoreAlpha || canvas.data[o + 3] === alpha);
     if (!same) {
       if (++count <= 3) {
-        out.push(`(${i % picture.width},${Math.floor(i / picture.width)}) canvas ${canvas.data.slice(o, o + 4)} ` +
+        out.push(`(${i % picture.width},${Math.floor(i / picture.width)}) canvas ${Array.from(canvas.data.slice(o, o + 4))} ` +
           `native ${Array.from(picture.data.subarray(o, o + 4))}`);
       }
     }
