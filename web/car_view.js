@@ -173,7 +173,7 @@
     state.turned = false;
     attempt(() => {});
   });
-  Page.saveButtons(engine, canvas, pictureName);
+  Page.saveButtons(engine, pictureName);
   Page.acceptFiles(engine, canvas, ["pick"], openFiles);
 
   let dragX = null;

@@ -78,6 +78,7 @@ const Page = (() => {
       pictureWidth: c("web_picture_width", "number", []),
       pictureHeight: c("web_picture_height", "number", []),
       saveTga: c("web_save_tga", "number", ["string"]),
+      backgroundGiven: c("web_background_given", "number", []),
       fileLimit: c("web_file_limit", "number", []),
     };
   }
@@ -152,11 +153,23 @@ const Page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
-  // The page's two save buttons: the canvas as a PNG, and the engine's own
-  // TGA writer, as the commands write it. name(ext) names the file.
-  function saveButtons(engine, canvas, name) {
+  // The page's two save buttons, both writing the picture shown as a still,
+  // as the commands write it whatever the canvas shows: the key as alpha
+  // unless the address asked for a background. The PNG is the browser's,
+  // the TGA the engine's own writer's. name(ext) names the file.
+  function saveButtons(engine, name) {
     document.getElementById("save-png").addEventListener("click", () => {
-      canvas.toBlob((blob) => download(name("png"), blob), "image/png");
+      const pointer = engine.pictureRgba(engine.backgroundGiven());
+      if (!pointer) {
+        showError("cannot write the PNG picture: " + (engine.message() || "no picture"));
+        return;
+      }
+      const still = document.createElement("canvas");
+      still.width = engine.pictureWidth();
+      still.height = engine.pictureHeight();
+      const pixels = new Uint8ClampedArray(engine.module.HEAPU8.buffer, pointer, still.width * still.height * 4);
+      still.getContext("2d").putImageData(new ImageData(pixels, still.width, still.height), 0, 0);
+      still.toBlob((blob) => download(name("png"), blob), "image/png");
     });
     document.getElementById("save-tga").addEventListener("click", () => {
       const path = "/picture.tga";
@@ -404,6 +417,6 @@ const Page = (() => {
 
   return {
     showError, clearError, showWarnings, startEngine, settings, intSetting, parseWords, parseSize, setAddress, present, pending,
-    saveButtons, writeFiles, acceptFiles, siteAddress, fetchBytes,
+    download, saveButtons, writeFiles, acceptFiles, siteAddress, fetchBytes,
   };
 })();

@@ -11,7 +11,11 @@
     frame: 0,
     lastFrame: 0,
     ready: false, // a race is loaded and its page open
+    raceName: "race",
   };
+  // A recording under way: the canvas's stream, one video frame asked for
+  // each picture drawn, and the browser's own WebM encoder.
+  let recording = null;
 
   const seconds = () => performance.now() / 1000;
 
@@ -29,6 +33,41 @@
     view.frame = shown;
     Page.present(engine, canvas, true, shown);
     showStatus();
+    if (recording) {
+      recording.track.requestFrame();
+      // The last frame is taken at the next paint, so the stop waits for it.
+      if (shown === view.lastFrame) requestAnimationFrame(() => requestAnimationFrame(stopRecording));
+    }
+  }
+
+  const recordButton = document.getElementById("record");
+  const kRecordTypes = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"];
+
+  // Records while the replay plays, from the frame shown (from the start
+  // at the end), until Stop or the last frame; the file is named after the
+  // race directory.
+  function startRecording() {
+    const type = kRecordTypes.find((t) => window.MediaRecorder && MediaRecorder.isTypeSupported(t));
+    if (!type || !canvas.captureStream) throw new Error("this browser cannot record a WebM video");
+    const stream = canvas.captureStream(0);
+    const recorder = new MediaRecorder(stream, { mimeType: type });
+    const chunks = [];
+    const name = view.raceName + ".webm";
+    recorder.ondataavailable = (event) => chunks.push(event.data);
+    recorder.onstop = () => Page.download(name, new Blob(chunks, { type: "video/webm" }));
+    recording = { recorder, track: stream.getVideoTracks()[0] };
+    recorder.start();
+    recordButton.textContent = "Stop";
+    if (engine.clockPaused()) engine.key(" ", 0, seconds());
+    engine.viewRedraw();
+  }
+
+  function stopRecording() {
+    if (!recording) return;
+    recording.recorder.stop();
+    recording.track.stop();
+    recording = null;
+    recordButton.textContent = "Save video";
   }
 
   function tick(now) {
@@ -89,6 +128,7 @@
     const inner = raceFolder.replace(/\/$/, "");
     const base = folderOf(inner);
     const raceName = inner.slice(base.length) || ".";
+    view.raceName = raceName === "." ? "race" : raceName;
     const libraries = files
       .filter((f) => folderOf(f.path) === base && /\.lib$/i.test(f.path))
       .map((f) => f.path.slice(base.length))
@@ -168,8 +208,16 @@
   canvas.addEventListener("mouseleave", () => engine.pointerMoved(-1, -1));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("play").addEventListener("click", () => onKey({ key: " ", shiftKey: false, preventDefault() {} }));
-  Page.saveButtons(engine, canvas, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
+  Page.saveButtons(engine, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
   Page.acceptFiles(engine, canvas, ["pick-folder", "pick-zip"], openFiles);
+  recordButton.addEventListener("click", () => {
+    try {
+      if (recording) stopRecording();
+      else startRecording();
+    } catch (e) {
+      Page.showError(e.message);
+    }
+  });
   // The camera of the picture shown: x, y, z, yaw, pitch.
   const camera = () => [0, 1, 2, 3, 4].map((i) => engine.cameraField(i));
   window.raceView = { benchmark, camera };

@@ -28,6 +28,7 @@
 #include "image/tga.h"
 #include "platform/files.h"
 #include "platform/mouse.h"
+#include "raster/image.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -451,9 +452,15 @@ EMSCRIPTEN_KEEPALIVE int web_picture_height() {
   return image_info(target_image, &info) == 0 ? info.height : 0;
 }
 
-// The picture as polysnap's TGA file, written through the project's writer.
+// 1 when the address asked for a background: a still is then filled with
+// it, as polyscene fills one given --background.
+EMSCRIPTEN_KEEPALIVE int web_background_given() { return g_asked.background_given ? 1 : 0; }
+
+// The picture as the commands' TGA file, written through the project's
+// writer: a still, as polyscene writes it.
 EMSCRIPTEN_KEEPALIVE int web_save_tga(const char* path) {
   return guarded([&] {
+    if (g_asked.background_given) image_composite_clear(target_image, target_image, g_asked.background);
     tga_save(path, target_image);
     return tga_status.code == 0 ? 0 : fail(tga_status_reason());
   });

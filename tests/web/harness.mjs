@@ -6,6 +6,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 
 const require = (await import("node:module")).createRequire(import.meta.url);
 
@@ -20,6 +21,8 @@ const types = {
   ".css": "text/css",
   ".wasm": "application/wasm",
   ".txt": "text/plain",
+  ".mp4": "video/mp4",
+  ".webm": "video/webm",
 };
 
 // Serves the site folder only, and the test's own `extra` files under the
@@ -164,6 +167,74 @@ export function readTga(file) {
   return { width, height, data };
 }
 
+// An 8-bit RGBA or RGB PNG without interlacing, as a browser's canvas
+// writes one, as RGBA rows top first.
+export function readPng(file) {
+  const b = fs.readFileSync(file);
+  if (b.toString("latin1", 1, 4) !== "PNG") throw new Error(`${file}: not a PNG file`);
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const packed = [];
+  for (let at = 8; at < b.length; ) {
+    const length = b.readUInt32BE(at);
+    const type = b.toString("latin1", at + 4, at + 8);
+    const body = b.subarray(at + 8, at + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error(`${file}: not an 8-bit RGB(A) PNG without interlacing`);
+    } else if (type === "IDAT") {
+      packed.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(packed));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let row = 0; row < height; ++row) {
+    const filter = raw[row * (stride + 1)];
+    const line = raw.subarray(row * (stride + 1) + 1, (row + 1) * (stride + 1));
+    const out = rows.subarray(row * stride, (row + 1) * stride);
+    const up = row > 0 ? rows.subarray((row - 1) * stride, row * stride) : Buffer.alloc(stride);
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? out[i - channels] : 0;
+      const c = i >= channels ? up[i - channels] : 0;
+      const p = a + up[i] - c;
+      const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - up[i]), Math.abs(p - c)];
+      const paeth = pa <= pb && pa <= pc ? a : pb <= pc ? up[i] : c;
+      const predicted = [0, a, up[i], (a + up[i]) >> 1, paeth][filter];
+      out[i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  const data = Buffer.alloc(width * height * 4, 255);
+  for (let i = 0; i < width * height; ++i) rows.copy(data, i * 4, i * channels, i * channels + channels);
+  return { width, height, data };
+}
+
+// What ffprobe reads of a video's first stream: codec_name, width, height,
+// nb_read_frames, duration and the rest, as strings.
+export function probeVideo(file) {
+  const r = spawnSync("ffprobe", ["-v", "error", "-count_frames", "-select_streams", "v:0", "-of",
+    "default=noprint_wrappers=1", "-show_entries", "stream=codec_name,width,height,nb_read_frames:format=duration", file],
+  { encoding: "utf8" });
+  if (r.status !== 0) throw new Error(`ffprobe ${file}: status ${r.status}: ${r.stderr}`);
+  return Object.fromEntries(r.stdout.trim().split("\n").map((line) => line.split("=")));
+}
+
+// Waits until `file` exists and its size has held for a moment: a browser's
+// download is written under another name and renamed when done.
+export async function downloaded(file, timeout = 20000) {
+  let last = -1;
+  for (const end = Date.now() + timeout; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+    const size = fs.existsSync(file) ? fs.statSync(file).size : -1;
+    if (size > 0 && size === last) return fs.readFileSync(file);
+    last = size;
+  }
+  throw new Error(`${path.basename(file)} was not downloaded`);
+}
+
 // Every pixel of the canvas against the native picture: RGB where the
 // picture is opaque (or everywhere with ignoreAlpha), alpha always unless
 // ignored. Returns "" or a description of the first differences.
@@ -184,7 +255,7 @@ export function comparePixels(canvas, picture, ignoreAlpha) {
       (ignoreAlpha || canvas.data[o + 3] === alpha);
     if (!same) {
       if (++count <= 3) {
-        out.push(`(${i % picture.width},${Math.floor(i / picture.width)}) canvas ${canvas.data.slice(o, o + 4)} ` +
+        out.push(`(${i % picture.width},${Math.floor(i / picture.width)}) canvas ${Array.from(canvas.data.slice(o, o + 4))} ` +
           `native ${Array.from(picture.data.subarray(o, o + 4))}`);
       }
     }

@@ -4,8 +4,8 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  canvasPixels, comparePixels, errorText, expect, openView, readTga, runCases, runNative, scratchDir, sourceDir,
-  startBrowser, startServer,
+  canvasPixels, comparePixels, downloaded, errorText, expect, openView, probeVideo, readPng, readTga, runCases, runNative,
+  scratchDir, sourceDir, startBrowser, startServer,
 } from "./harness.mjs";
 import { centralRecord, zipBytes } from "./fixtures.mjs";
 
@@ -40,6 +40,14 @@ function seekFrame(x, width, last) {
   const rounded = v - f > 0.5 || (v - f === 0.5 && f % 2 !== 0) ? f + 1 : f;
   return Math.min(rounded, last);
 }
+
+// Downloads of this page go to a folder of their own, returned.
+const downloadsOf = async (page) => {
+  const dir = fs.mkdtempSync(path.join(work, "downloads-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+  return dir;
+};
 
 const server = await startServer();
 const { browser, close } = await startBrowser();
@@ -347,6 +355,66 @@ const ok = await runCases([
     const said = await errorText(huge);
     expect(/cannot create a 32767 x 32767 picture \(out of memory\)/.test(said), `huge page: error line "${said}"`);
     await huge.close();
+  }],
+
+  ["Save picture writes polyscene's still of the frame shown: the TGA byte for byte, the PNG pixel for pixel", async () => {
+    // The key as alpha whatever the canvas shows, filled only when the address names a background.
+    for (const [query, options] of [
+      ["frame=30&follow=1&paused=1", ["--frame", "30", "--follow", "1"]],
+      ["frame=44&follow=2&view=3&size=320x240&paused=1&background=204060",
+        ["--frame", "44", "--follow", "2", "--view", "3", "--size", "320x240", "--background", "204060"]],
+    ]) {
+      const page = await openView(browser, `${server.url}race.html?${query}`);
+      const downloads = await downloadsOf(page);
+      await canvasPixels(page);
+      await page.click("#save-tga");
+      await page.click("#save-png");
+      const name = `view_${options[1].padStart(5, "0")}`;
+      const tga = await downloaded(path.join(downloads, name + ".tga"));
+      const png = readPng(path.join(downloads, name + ".png"));
+      runNative(path.join(binDir, "polyscene"), [...options, "-o", "still.tga", "race1", ...libraries], raceDir);
+      const still = path.join(raceDir, "still.tga");
+      expect(Buffer.compare(tga, fs.readFileSync(still)) === 0, `${query}: the TGA differs from polyscene's`);
+      const diff = comparePixels(png, readTga(still), false);
+      expect(diff === "", `${query}: the PNG against polyscene's picture: ${diff}`);
+      // What the canvas shows stays composited.
+      await same(page, options);
+      expect(page.problems.length === 0, `${query}: script errors ${page.problems}`);
+      await page.close();
+    }
+  }],
+
+  ["Save video records the canvas as the replay plays into race1.webm, until Stop or the last frame", async () => {
+    const draws = (page) => page.$eval("#view", (c) => Number(c.dataset.draws));
+    const label = (page) => page.$eval("#record", (b) => b.textContent);
+    // From a paused frame, for about two seconds, stopped by the button;
+    // then from near the end, where the last frame stops it.
+    for (const [query, stopAt] of [["frame=0&follow=1&size=320x240&paused=1", 40], [`frame=${lastFrame - 12}&size=200x150&paused=1`, null]]) {
+      const page = await openView(browser, `${server.url}race.html?${query}`);
+      const downloads = await downloadsOf(page);
+      await canvasPixels(page);
+      const before = await draws(page);
+      await page.click("#record");
+      expect(await label(page) === "Stop", `${query}: the button reads "${await label(page)}" while recording`);
+      if (stopAt !== null) {
+        await page.waitForFunction((f) => Number(document.getElementById("view").dataset.frame) >= f, { timeout: 20000 }, stopAt);
+        await page.click("#record");
+      }
+      await page.waitForFunction(() => document.getElementById("record").textContent === "Save video", { timeout: 20000 });
+      const recorded = (await draws(page)) - before;
+      const file = path.join(downloads, "race1.webm");
+      await downloaded(file);
+      const got = probeVideo(file);
+      const [width, height] = /size=(\d+)x(\d+)/.exec(query).slice(1).map(Number);
+      expect(/^vp[89]$/.test(got.codec_name) && Number(got.width) === width && Number(got.height) === height,
+        `${query}: ffprobe reads ${JSON.stringify(got)}, want ${width}x${height} VP8 or VP9`);
+      // One video frame for each picture drawn while recording.
+      const frames = Number(got.nb_read_frames);
+      expect(Math.abs(frames - recorded) <= 1 && frames >= (stopAt ?? 13), `${query}: ${frames} frames for ${recorded} pictures drawn`);
+      expect(fs.readdirSync(downloads).length === 1, `${query}: downloaded ${fs.readdirSync(downloads)}`);
+      expect(page.problems.length === 0, `${query}: script errors ${page.problems}`);
+      await page.close();
+    }
   }],
 
   ["an address the commands' options would refuse is refused in their words, each setting one whole word", async () => {

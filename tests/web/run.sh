@@ -3,6 +3,8 @@
 # (tests/web/build_site.sh) in WEB_DIR:
 #   run.sh car|race WEB_DIR <directory of polysnap and polyscene>
 #     drives that view in headless Chromium against the native pictures;
+#   run.sh playback - <directory of polyscene>
+#     plays polyscene's MP4 and WebM videos in headless Chromium (no site);
 #   run.sh sincos WEB_DIR <native sincos_check>
 #     compares the engine's sin and cos of the two builds bit for bit, and
 #     of a native run told that the CPU has no FMA (a C library call would
@@ -20,14 +22,19 @@ if [ "$view" = sincos ]; then
   no_fma=$(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4 "$3")
   [ "$native" = "$no_fma" ] || { echo "FAIL: sin and cos differ without FMA: $native, $no_fma" >&2; exit 1; }
 fi
-need_command emcc emscripten
 need_command node nodejs
-[ -d /usr/share/nodejs/acorn ] || skip_test "needs acorn for emscripten's optimiser (Debian package node-acorn)"
+if [ "$view" != playback ]; then
+  need_command emcc emscripten
+  [ -d /usr/share/nodejs/acorn ] || skip_test "needs acorn for emscripten's optimiser (Debian package node-acorn)"
+fi
+if [ "$view" = race ]; then
+  need_command ffprobe ffmpeg
+fi
 if [ "$view" != sincos ]; then
   command -v chromium >/dev/null 2>&1 || [ -n "${POLYSNAP_CHROMIUM:-}" ] || skip_test "needs chromium (Debian package chromium)"
   [ -d "$src/node_modules/puppeteer-core" ] || skip_test "needs puppeteer-core (npm ci --no-audit --no-fund)"
 fi
-[ -s "$web_dir/site/polysnap.wasm" ] || { echo "FAILED: no site in $web_dir/site (the web_site fixture builds it)" >&2; exit 1; }
+[ "$view" = playback ] || [ -s "$web_dir/site/polysnap.wasm" ] || { echo "FAILED: no site in $web_dir/site (the web_site fixture builds it)" >&2; exit 1; }
 
 if [ "$view" = sincos ]; then
   web=$(node "$web_dir/build/web/sincos_check.js")
@@ -37,4 +44,6 @@ if [ "$view" = sincos ]; then
 fi
 bin=$(cd "$3" && pwd)
 export POLYSNAP_WEB_SITE="$web_dir/site"
-exec node "$here/${view}_view_test.mjs" "$bin" ${POLYSNAP_WEB_SCREENSHOTS:+"$POLYSNAP_WEB_SCREENSHOTS"}
+script=${view}_view_test.mjs
+[ "$view" != playback ] || script=video_playback_test.mjs
+exec node "$here/$script" "$bin" ${POLYSNAP_WEB_SCREENSHOTS:+"$POLYSNAP_WEB_SCREENSHOTS"}
