@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shapetool/commands.h"
+#include "shapetool/units.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
@@ -87,11 +88,12 @@ void BM_LibraryExportImport(benchmark::State& state) {
       char name[5];
       std::snprintf(name, sizeof name, "s%03d", k);
       std::string model, mtl, error;
-      if (!export_entry(archive, name, 1, 1, ModelFormat::glb, "", model, mtl, error)) state.SkipWithError(error.c_str());
+      if (!export_entry(archive, name, 1, kDefaultMetresPerUnit, 1, ModelFormat::glb, "", model, mtl, error)) state.SkipWithError(error.c_str());
       ReadScene scene;
       const std::vector<uint8_t> bytes(model.begin(), model.end());
       std::vector<uint8_t> back;
-      if (!read_model_bytes(bytes, ModelFormat::glb, "", scene, error) || !import_scene(scene, "", 1, back, error))
+      std::vector<std::string> notes;
+      if (!read_model_bytes(bytes, ModelFormat::glb, "", scene, error) || !import_scene(scene, {}, back, notes, error))
         state.SkipWithError(error.c_str());
       benchmark::DoNotOptimize(back.data());
       input += static_cast<int64_t>(bytes.size());
@@ -125,7 +127,10 @@ void BM_Obj500Import(benchmark::State& state) {
     ReadScene scene;
     std::string error;
     std::vector<uint8_t> archive;
-    if (!read_model_bytes(bytes, ModelFormat::obj, "", scene, error) || !import_scene(scene, "", 1, archive, error))
+    std::vector<std::string> notes;
+    // 500 objects, each an entry, at a metre per unit as they were made.
+    const ImportSettings settings{.library = true, .unit = 1};
+    if (!read_model_bytes(bytes, ModelFormat::obj, "", scene, error) || !import_scene(scene, settings, archive, notes, error))
       state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(archive.data());
   }

@@ -35,14 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (double scale : {1.0, 0.001}) {
     std::vector<uint8_t> archive;
+    std::vector<std::string> notes;
     error.clear();
-    if (!import_scene(scene, "", scale, archive, error)) {
+    if (!import_scene(scene, ImportSettings{.scale = scale}, archive, notes, error)) {
       check(!error.empty());
       continue;
     }
     ArchiveDirectory directory;
     check(parse_archive_directory(archive, directory, error));
-    check(directory.entries.size() == scene.objects.size());
+    // A model from another tool is one entry; an export's objects are theirs.
+    check(!directory.entries.empty() && directory.entries.size() <= scene.objects.size());
   }
   return 0;
 }

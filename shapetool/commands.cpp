@@ -1,7 +1,5 @@
 #include "shapetool/commands.h"
 
-#include <set>
-
 #include "base/path_text.h"
 #include "driver/command_top.h"
 #include "driver/render_job.h"
@@ -91,8 +89,8 @@ int run_list(const std::string& archive_path, bool json, std::FILE* out, std::FI
   return 0;
 }
 
-bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry, uint8_t paint_job, double scale,
-                  ModelFormat format, const std::string& mtl_name, std::string& model, std::string& mtl,
+bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry, uint8_t paint_job, double unit,
+                  double scale, ModelFormat format, const std::string& mtl_name, std::string& model, std::string& mtl,
                   std::string& error) {
   ArchiveDirectory directory;
   if (!parse_archive_directory(archive, directory, error)) return false;
@@ -114,7 +112,8 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
   }
   EntryExtras extras;
   extras.paint_job = paint_job;
-  extras.scale = scale;
+  extras.unit = unit;
+  extras.scale = unit * scale;
   extras.header = directory.header;
   extras.name = info.name;
   extras.record.assign(from_start.begin(), from_start.begin() + static_cast<std::ptrdiff_t>(record.length));
@@ -122,11 +121,11 @@ bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry,
   if (whole.size() > record.length) extras.trailing.assign(whole.begin() + static_cast<std::ptrdiff_t>(record.length), whole.end());
   const ExportMesh mesh = build_export_mesh(record, paint_job);
   if (format == ModelFormat::obj) {
-    write_obj(mesh, extras, scale, mtl_name, model, mtl);
+    write_obj(mesh, extras, extras.scale, mtl_name, model, mtl);
     return true;
   }
   std::vector<uint8_t> bytes;
-  if (!write_gltf(mesh, extras, scale, format == ModelFormat::glb, bytes, error)) return false;
+  if (!write_gltf(mesh, extras, extras.scale, format == ModelFormat::glb, bytes, error)) return false;
   model.assign(bytes.begin(), bytes.end());
   return true;
 }
@@ -145,7 +144,7 @@ int run_export(const ExportOptions& o, std::FILE* err) {
   if (!read_input_and_table(o.archive, kMaxArchiveBytes, o.materials, archive, error, &warning))
     return fail(err, error);
   std::string model, mtl;
-  if (!export_entry(archive, o.entry, static_cast<uint8_t>(o.paint_job & 0xFF), o.scale, format, base_of(mtl_path),
+  if (!export_entry(archive, o.entry, static_cast<uint8_t>(o.paint_job & 0xFF), o.unit, o.scale, format, base_of(mtl_path),
                     model, mtl, error))
     return fail(err, shown(o.archive) + ": " + error);
   std::vector<OutputBytes> files;
@@ -162,64 +161,6 @@ bool read_model_bytes(const std::vector<uint8_t>& bytes, ModelFormat format, con
   return read_gltf(bytes, format == ModelFormat::glb, directory, scene, error);
 }
 
-bool import_scene(const ReadScene& scene, const std::string& name, std::optional<double> scale,
-                  std::vector<uint8_t>& archive, std::string& error) {
-  if (scene.objects.empty()) {
-    error = "holds no mesh to import";
-    return false;
-  }
-  if (!name.empty() && scene.objects.size() > 1) {
-    error = "--name needs a model of one object; this one has " + std::to_string(scene.objects.size());
-    return false;
-  }
-  std::vector<NewEntry> entries;
-  std::array<uint8_t, 4> header{};
-  std::set<EntryName> names;
-  const uint64_t materials = materials_digest(scene.materials);
-  for (size_t i = 0; i < scene.objects.size(); ++i) {
-    const ReadObject& o = scene.objects[i];
-    NewEntry entry;
-    // The extras' bytes stand for the geometry only at the scale it was
-    // exported at; another scale asks for a change, made from the geometry.
-    if (extras_match(o, materials) && (!scale || *scale == o.extras->scale)) {
-      if (i == 0) header = o.extras->header;
-      entry.name = o.extras->name;
-      entry.data = o.extras->record;
-      entry.data.insert(entry.data.end(), o.extras->trailing.begin(), o.extras->trailing.end());
-    } else {
-      if (o.object.name.empty() && !o.extras && scene.objects.size() > 1) {
-        error = "object " + std::to_string(i + 1) + " has no name to make an entry name of";
-        return false;
-      }
-      entry.name = entry_name_from(scene.objects.size() == 1 ? "car1" : o.object.name);
-      // An edited export keeps its spheres and wheels whole where the file
-      // still holds them as they were made, and its own name.
-      ImportObject object = o.object;
-      std::vector<KeptPrimitive> kept;
-      const double divide_by = scale.value_or(1);
-      if (o.extras) {
-        kept = take_back_solids(object, view_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale,
-                                o.extras->scale / divide_by);
-        entry.name = o.extras->name;
-      }
-      if (!build_record(object, scene.materials, divide_by, entry.data, error, kept)) return false;
-    }
-    if (!name.empty()) entry.name = entry_name_from(name);
-    if (!names.insert(entry.name).second) {
-      error = "two objects are named \"" + printable_name(entry.name) +
-              "\" in their first four bytes, which an archive cannot tell apart (rename one)";
-      return false;
-    }
-    entries.push_back(std::move(entry));
-  }
-  if (entries.size() > kMaxModelObjects) {
-    error = "more than " + std::to_string(kMaxModelObjects) + " objects, the most an archive directory holds";
-    return false;
-  }
-  archive = build_archive(header, entries);
-  return true;
-}
-
 int run_import(const ImportOptions& o, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
   ModelFormat format;
@@ -231,9 +172,11 @@ int run_import(const ImportOptions& o, std::FILE* err) {
   ReadScene scene;
   if (!read_model_bytes(bytes, format, directory_of(o.model), scene, error)) return fail(err, shown(o.model) + ": " + error);
   std::vector<uint8_t> archive;
-  if (!import_scene(scene, o.name, o.scale, archive, error)) return fail(err, shown(o.model) + ": " + error);
+  std::vector<std::string> notes;
+  if (!import_scene(scene, o.settings, archive, notes, error)) return fail(err, shown(o.model) + ": " + error);
   if (!write_output_files({{o.output, std::string(archive.begin(), archive.end())}}, error)) return fail(err, error);
   print_warning(err, "shapetool", warning);
+  for (const std::string& note : notes) std::fprintf(err, "shapetool: %s\n", note.c_str());
   return 0;
 }
 

@@ -18,17 +18,25 @@ struct ExportOptions {
   std::string entry;  // empty: "car1", or the first entry
   int paint_job = kDefaultPaintJob;
   std::string materials;  // empty: defmat.txt here, black when missing
-  double scale = 1;
+  double unit = 20;  // metres per scene unit
+  double scale = 1;  // a plain multiplier
   std::string output;
+};
+
+// How an import makes entries of what it read.
+struct ImportSettings {
+  std::string name = {};  // the entry of a model from another tool; empty: "car1"
+  bool library = false;  // one entry per object instead
+  double scale = 1;  // a plain multiplier
+  // Metres per scene unit for a file that records none (default 20); an
+  // older shapetool export, without one, was written at 1.
+  std::optional<double> unit = {};
 };
 
 struct ImportOptions {
   std::string model;
-  std::string name;  // empty: "car1" for a single object
+  ImportSettings settings;
   std::string materials;
-  // Given, it divides the geometry, also of an unedited export; absent, an
-  // unedited export gives back its own bytes and anything else scale 1.
-  std::optional<double> scale;
   std::string output;
 };
 
@@ -43,10 +51,13 @@ int run_convert(const std::string& input, int depth, const std::string& output, 
 // The export and import steps over bytes in memory (no files), for the
 // benchmarks and the fuzz target. The material table must be loaded.
 enum class ModelFormat { glb, gltf, obj };
-bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry, uint8_t paint_job, double scale,
-                  ModelFormat format, const std::string& mtl_name, std::string& model, std::string& mtl,
+// `unit` is metres per scene unit, `scale` multiplies the model.
+bool export_entry(const std::vector<uint8_t>& archive, const std::string& entry, uint8_t paint_job, double unit,
+                  double scale, ModelFormat format, const std::string& mtl_name, std::string& model, std::string& mtl,
                   std::string& error);
-bool import_scene(const ReadScene& scene, const std::string& name, std::optional<double> scale,
-                  std::vector<uint8_t>& archive, std::string& error);
+// `notes` gets the lines an import tells beside its work: each material a
+// rebuilt model maps, and warnings.
+bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::vector<uint8_t>& archive,
+                  std::vector<std::string>& notes, std::string& error);
 bool read_model_bytes(const std::vector<uint8_t>& bytes, ModelFormat format, const std::string& directory,
                       ReadScene& scene, std::string& error);

@@ -20,7 +20,8 @@ struct EntryExtras {
   // How the mesh was made from the record, to tell its spheres and wheels
   // in an edited file.
   uint8_t paint_job = 1;
-  double scale = 1;
+  double scale = 1;  // metres per scene unit of the geometry as written
+  double unit = 1;  // what the file records as its unit (the asset's)
 };
 
 // The fields a file carries as text, in the order they are written: the

@@ -492,8 +492,17 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
       im.green = srgb_byte(f[1]);
       im.blue = srgb_byte(f[2]);
     }
+    if (f.size() >= 4 && std::isfinite(f[3])) im.alpha = f[3];
+    if (material.extras.Has("material") && material.extras.Get("material").IsInt()) {
+      const int number = material.extras.Get("material").Get<int>();
+      if (number >= 0 && number <= 255) im.number = number;
+    }
     im.double_sided = material.doubleSided;
     scene.materials.push_back(im);
+  }
+  if (m.asset.extras.Has("unit") && m.asset.extras.Get("unit").IsNumber()) {
+    const double unit = m.asset.extras.Get("unit").GetNumberAsDouble();
+    if (unit > 0 && std::isfinite(unit)) scene.unit = unit;
   }
   std::vector<int> roots;
   if (!m.scenes.empty()) {
@@ -572,6 +581,7 @@ tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
     material.pbrMetallicRoughness.roughnessFactor = 1;
     material.doubleSided = mm.double_sided;
     if (mm.alpha < 1) material.alphaMode = "BLEND";
+    material.extras = tinygltf::Value(tinygltf::Value::Object{{"material", tinygltf::Value(mm.index)}});
     model.materials.push_back(material);
   }
   tinygltf::Buffer buffer;
@@ -648,6 +658,7 @@ bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale,
   for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) e[kExtrasTextKeys[k]] = tinygltf::Value(texts[k]);
   e["paint_job"] = tinygltf::Value(int{extras.paint_job});
   e["scale"] = tinygltf::Value(extras.scale);
+  model.asset.extras = tinygltf::Value(tinygltf::Value::Object{{"unit", tinygltf::Value(extras.unit)}});
   tinygltf::Node& node = model.nodes[0];
   node.name = printable_name(extras.name);
   node.extras = tinygltf::Value(e);

@@ -18,7 +18,16 @@ struct ReadObject {
 struct ReadScene {
   std::vector<ReadObject> objects;
   std::vector<ImportMaterial> materials;
+  std::optional<double> unit;  // metres per scene unit, as the file records it
 };
+
+// The OBJ export puts an entry's lines and points in objects of their own
+// behind its faces', so that viewers show the faces; import joins them.
+inline constexpr std::string_view kLinesObjectSuffix = ".lines";
+inline constexpr std::string_view kPointsObjectSuffix = ".points";
+// Moves each object "X.lines" or "X.points" into the object "X" (one of
+// that name is made when there is none), keeping the order of the rest.
+void join_part_objects(ReadScene& scene);
 
 // Inputs are refused above this size, before anything else is allocated.
 inline constexpr size_t kMaxModelFileBytes = size_t{256} << 20;

@@ -15,6 +15,7 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
+#include "shapetool/colour_match.h"
 
 namespace {
 
@@ -308,28 +309,7 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
   return kept;
 }
 
-int table_material_for(const ImportMaterial& m) {
-  if (m.name.size() > 3 && m.name.compare(0, 3, "mat") == 0) {
-    size_t i = 3;
-    int n = 0;
-    while (i < m.name.size() && i < 6 && m.name[i] >= '0' && m.name[i] <= '9') n = n * 10 + (m.name[i++] - '0');
-    const bool ended = i == m.name.size() || m.name[i] == '_' || m.name[i] == '.';
-    if (i > 3 && ended && n <= 255) return n;
-  }
-  if (!m.has_colour) return 0;
-  int best = 0;
-  int best_distance = 1 << 30;
-  for (int k = 0; k < kLoadedMaterials; ++k) {
-    const uint32_t c = material_colour(materials[k], 0);
-    const int d = std::abs(int((c >> 16) & 0xFF) - m.red) + std::abs(int((c >> 8) & 0xFF) - m.green) +
-                  std::abs(int(c & 0xFF) - m.blue);
-    if (d < best_distance) {
-      best_distance = d;
-      best = k;
-    }
-  }
-  return best;
-}
+int table_material_for(const ImportMaterial& m) { return match_material(m).number; }
 
 namespace {
 

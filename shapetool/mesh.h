@@ -62,6 +62,8 @@ struct ImportMaterial {
   bool has_colour = false;
   uint8_t red = 0, green = 0, blue = 0;
   bool double_sided = false;
+  double alpha = 1;
+  int number = -1;  // the table number its extras give, -1 for none
 };
 
 struct ImportFace {
@@ -93,8 +95,7 @@ struct KeptPrimitive {
 std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRecordView& record, uint8_t paint_job,
                                             double scale, double rescale = 1);
 
-// The material table index an imported material maps to: the N of a name
-// "mat<N>" (0 to 255), else the loaded material nearest by colour.
+// The material table index an imported material maps to (match_material).
 int table_material_for(const ImportMaterial& material);
 
 // A shape record with one paint job for the object; false with a one-line

@@ -81,9 +81,36 @@ void read_mtl(std::string_view text, std::map<std::string, ImportMaterial>& libr
       current->red = byte(c[0]);
       current->green = byte(c[1]);
       current->blue = byte(c[2]);
+    } else if ((word == "d" || word == "Tr") && current != nullptr) {
+      double v;
+      if (parse_double(next_word(line), v)) current->alpha = std::clamp(word == "d" ? v : 1 - v, 0.0, 1.0);
     }
     return true;
   });
+}
+
+// The part's vertices and elements; returns the next vertex number.
+size_t write_obj_part(const ExportMesh& mesh, const MeshPart& part, double scale, size_t next_vertex,
+                      std::string& body) {
+  for (const Point3& p : part.positions) {
+    const Point3 q = to_interchange(p, scale);
+    body += "v " + number(q[0]) + " " + number(q[1]) + " " + number(q[2]) + "\n";
+  }
+  const MeshMaterial& m = mesh.materials[static_cast<size_t>(part.material)];
+  body += "usemtl " + m.name + "\n";
+  const size_t per = part.mode == PartMode::points ? 1 : part.mode == PartMode::lines ? 2 : 3;
+  const char* tag = part.mode == PartMode::points ? "p" : part.mode == PartMode::lines ? "l" : "f";
+  for (size_t i = 0; i + per <= part.positions.size(); i += per) {
+    auto index = [&](size_t k) { return std::to_string(next_vertex + i + k); };
+    if (per == 1) body += std::string(tag) + " " + index(0) + "\n";
+    if (per == 2) body += std::string(tag) + " " + index(0) + " " + index(1) + "\n";
+    if (per == 3) {
+      body += "f " + index(0) + " " + index(1) + " " + index(2) + "\n";
+      // OBJ has no two-sided faces: the back is a second face.
+      if (m.double_sided) body += "f " + index(0) + " " + index(2) + " " + index(1) + "\n";
+    }
+  }
+  return next_vertex + part.positions.size();
 }
 
 }  // namespace
@@ -104,28 +131,24 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
     mtl += "\nnewmtl " + m.name + "\nKd " + channel(16) + " " + channel(8) + " " + channel(0) +
            "\nKa 0 0 0\nKs 0 0 0\nd " + number(m.alpha) + "\nillum 1\n";
   }
-  std::string body = "mtllib " + mtl_name + "\no " + printable_name(extras.name) + "\n";
+  std::string body = "mtllib " + mtl_name + "\n";
   size_t next_vertex = 1;
-  for (const MeshPart& part : mesh.parts) {
-    for (const Point3& p : part.positions) {
-      const Point3 q = to_interchange(p, scale);
-      body += "v " + number(q[0]) + " " + number(q[1]) + " " + number(q[2]) + "\n";
-    }
-    const MeshMaterial& m = mesh.materials[static_cast<size_t>(part.material)];
-    body += "usemtl " + m.name + "\n";
-    const size_t per = part.mode == PartMode::points ? 1 : part.mode == PartMode::lines ? 2 : 3;
-    const char* tag = part.mode == PartMode::points ? "p" : part.mode == PartMode::lines ? "l" : "f";
-    for (size_t i = 0; i + per <= part.positions.size(); i += per) {
-      auto index = [&](size_t k) { return std::to_string(next_vertex + i + k); };
-      if (per == 1) body += std::string(tag) + " " + index(0) + "\n";
-      if (per == 2) body += std::string(tag) + " " + index(0) + " " + index(1) + "\n";
-      if (per == 3) {
-        body += "f " + index(0) + " " + index(1) + " " + index(2) + "\n";
-        // OBJ has no two-sided faces: the back is a second face.
-        if (m.double_sided) body += "f " + index(0) + " " + index(2) + " " + index(1) + "\n";
+  // Faces, then lines, then points, each kind an object of its own: a
+  // viewer that meets lines or points in an object shows it as those.
+  constexpr PartMode kObjectOrder[] = {PartMode::triangles, PartMode::lines, PartMode::points};
+  for (const PartMode mode : kObjectOrder) {
+    bool named = false;
+    for (const MeshPart& part : mesh.parts) {
+      if (part.mode != mode) continue;
+      if (!named) {
+        const std::string_view suffix = mode == PartMode::lines    ? kLinesObjectSuffix
+                                        : mode == PartMode::points ? kPointsObjectSuffix
+                                                                   : std::string_view();
+        body += "o " + printable_name(extras.name) + std::string(suffix) + "\n";
+        named = true;
       }
+      next_vertex = write_obj_part(mesh, part, scale, next_vertex, body);
     }
-    next_vertex += part.positions.size();
   }
   // The digest is of what a reader makes of the body, so it is taken from
   // reading it back.
@@ -141,6 +164,8 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
   char scale_text[32];
   std::snprintf(scale_text, sizeof scale_text, "%.17g", extras.scale);
   obj += std::string(kExtrasTag) + " scale " + scale_text + "\n";
+  std::snprintf(scale_text, sizeof scale_text, "%.17g", extras.unit);
+  obj += std::string(kExtrasTag) + " unit " + scale_text + "\n";
 }
 
 namespace {
@@ -349,6 +374,9 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
   if (!ok) return false;
   colour_early_materials(r);
   std::erase_if(scene.objects, [](const ReadObject& o) { return o.object.faces.empty(); });
+  join_part_objects(scene);
   take_extras(r);
+  double unit = 0;
+  if (parse_double(r.extras["unit"], unit) && unit > 0) scene.unit = unit;
   return true;
 }

@@ -55,19 +55,27 @@ int run(int argc, char** argv) {
   exp->add_option("--entry", ex.entry, "Entry name (default car1, or the first entry)");
   exp->add_option("--paint", ex.paint_job, "Paint job (default 1)")->check(CLI::Range(-32768, 32767));
   exp->add_option("--materials", ex.materials, "Material table (default defmat.txt here; black when missing)");
-  exp->add_option("--scale", ex.scale, "Multiply coordinates by S (default 1: a scene unit is a metre)")
+  exp->add_option("--unit", ex.unit, "Metres per scene unit (default 20: the example car is 4.3 m long)")
+      ->check(CLI::PositiveNumber);
+  exp->add_option("--scale", ex.scale,
+                  "Multiply the model by F (default 1; before this version --scale was metres per scene unit)")
       ->check(CLI::PositiveNumber);
   exp->add_option("-o,--output", ex.output, "Output .glb, .gltf or .obj")->required();
 
   ImportOptions im;
   CLI::App* imp = app.add_subcommand("import", "Build an archive from a .glb, .gltf or .obj model");
   imp->add_option("model", im.model, "Model file")->required();
-  imp->add_option("--name", im.name, "Entry name for a model of one object (default car1)");
+  imp->add_option("--name", im.settings.name, "Entry name of a model from another tool (default car1)");
+  imp->add_flag("--library", im.settings.library, "One entry per object instead of one for the whole model");
   imp->add_option("--materials", im.materials, "Material table to map colours to (default defmat.txt here)");
-  double import_scale = 1;
-  CLI::Option* import_scale_option =
-      imp->add_option("--scale", import_scale, "Divide coordinates by S (default 1; an unedited export comes back as it was)")
+  double import_unit = 20;
+  CLI::Option* import_unit_option =
+      imp->add_option("--unit", import_unit, "Metres per scene unit of a file that records none (default 20)")
           ->check(CLI::PositiveNumber);
+  imp->add_option("--scale", im.settings.scale,
+                  "Multiply the model by F (default 1; 0.01 for a model made in centimetres; before this version "
+                  "--scale divided)")
+      ->check(CLI::PositiveNumber);
   imp->add_option("-o,--output", im.output, "Output archive")->required();
 
   std::string icon_archive, icon_output, icon_materials;
@@ -109,7 +117,7 @@ int run(int argc, char** argv) {
   if (list->parsed()) return on_file(list_archive, [&] { return run_list(list_archive, list_json, stdout, stderr); });
   if (exp->parsed()) return on_file(ex.archive, [&] { return run_export(ex, stderr); });
   if (imp->parsed()) {
-    if (import_scale_option->count() > 0) im.scale = import_scale;
+    if (import_unit_option->count() > 0) im.settings.unit = import_unit;
     return on_file(im.model, [&] { return run_import(im, stderr); });
   }
   if (icon->parsed()) return on_file(icon_archive, [&] { return run_icon(icon_archive, icon_paint, icon_materials, icon_output, stderr); });

@@ -12,6 +12,7 @@
 #include "shapetool/archive.h"
 #include "shapetool/commands.h"
 #include "shapetool/interchange.h"
+#include "shapetool/units.h"
 #include "platform/input_file.h"
 #include "scene/materials.h"
 
@@ -36,14 +37,15 @@ constexpr Format kFormats[] = {{ModelFormat::glb, ".glb"}, {ModelFormat::gltf, "
 bool round_trip(const std::vector<uint8_t>& archive, const std::string& entry, ModelFormat format,
                 std::vector<uint8_t>& back, std::string& error) {
   std::string model, mtl;
-  if (!export_entry(archive, entry, kDefaultPaintJob, 1.0, format, "m.mtl", model, mtl, error)) return false;
+  if (!export_entry(archive, entry, kDefaultPaintJob, kDefaultMetresPerUnit, 1.0, format, "m.mtl", model, mtl, error)) return false;
   ReadScene scene;
   const bool read = format == ModelFormat::obj
                         ? read_obj(model, "/nonexistent", scene, error, &mtl)
                         : read_model_bytes(std::vector<uint8_t>(model.begin(), model.end()), format, "/nonexistent",
                                            scene, error);
   if (!read) return false;
-  return import_scene(scene, "", 1.0, back, error);
+  std::vector<std::string> notes;
+  return import_scene(scene, {}, back, notes, error);
 }
 
 // The colours the export writes, and the import matches materials by: the

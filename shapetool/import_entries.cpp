@@ -1,0 +1,180 @@
+// From what a reader made of a file to the entries of an archive: an
+// unedited export gives back its bytes, an edited one is rebuilt keeping
+// its solids, and a model from another tool becomes one entry (or, asked
+// for, one per object) with its named wheels and spheres fitted.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "base/text_escape.h"
+#include "shapetool/colour_match.h"
+#include "shapetool/commands.h"
+#include "shapetool/primitives_by_name.h"
+#include "shapetool/units.h"
+
+namespace {
+
+constexpr const char* kDefaultEntry = "car1";
+constexpr size_t kRecordLimit = 255;  // V and P are single bytes
+
+// The objects of a model from another tool as one, their named solids
+// fitted; a wheel that is no cylinder stays as triangles, with a warning.
+ImportObject merged_object(const ReadScene& scene, const std::vector<size_t>& parts, double metres_per_unit,
+                           const std::string& name, std::vector<KeptPrimitive>& kept, std::vector<std::string>& notes) {
+  ImportObject merged;
+  merged.name = name;
+  for (size_t i : parts) {
+    const ImportObject& o = scene.objects[i].object;
+    if (const NamedSolid kind = named_solid(o.name); kind != NamedSolid::none) {
+      const int m = main_material(o);
+      const bool has = m >= 0 && static_cast<size_t>(m) < scene.materials.size();
+      const uint8_t material = static_cast<uint8_t>(has ? table_material_for(scene.materials[static_cast<size_t>(m)]) : 0);
+      KeptPrimitive solid;
+      std::string why;
+      if (fit_named_solid(o, kind, metres_per_unit, material, solid, why)) {
+        kept.push_back(std::move(solid));
+        continue;
+      }
+      notes.push_back("warning: object \"" + cut_quoted_text(o.name) + "\" is imported as triangles, not as a " +
+                      (kind == NamedSolid::wheel ? "wheel" : "sphere") + ": " + why);
+    }
+    const uint32_t base = static_cast<uint32_t>(merged.vertices.size());
+    merged.vertices.insert(merged.vertices.end(), o.vertices.begin(), o.vertices.end());
+    for (ImportFace f : o.faces) {
+      for (uint32_t& c : f.corners) c += base;
+      merged.faces.push_back(std::move(f));
+    }
+  }
+  return merged;
+}
+
+// What a record of the merged object would need: its vertices once rounded
+// and welded, and its primitives (polygons fanned ten corners at most).
+std::pair<size_t, size_t> record_needs(const ImportObject& o, double metres_per_unit,
+                                       const std::vector<KeptPrimitive>& kept) {
+  std::set<std::array<double, 3>> vertices;
+  size_t primitives = kept.size();
+  for (const ImportFace& f : o.faces) {
+    for (uint32_t c : f.corners) {
+      if (c >= o.vertices.size()) continue;
+      Point3 p = from_interchange(o.vertices[c], metres_per_unit);
+      for (double& v : p) v = std::round(v);
+      vertices.insert(p);
+    }
+    const size_t n = f.corners.size();
+    primitives += f.corners_kind == 1 ? n : f.corners_kind == 2 ? n - 1 : (n - 2 + 7) / 8;
+  }
+  for (const KeptPrimitive& k : kept)
+    for (const RecordVertex& v : k.vertices) vertices.insert({double(v.x), double(v.y), double(v.z)});
+  return {vertices.size(), primitives};
+}
+
+// One line per material the rebuilt objects use, and a warning for each
+// poor match.
+void report_materials(const ReadScene& scene, const std::vector<const ImportObject*>& rebuilt,
+                      std::vector<std::string>& notes) {
+  std::set<int> used;
+  for (const ImportObject* o : rebuilt)
+    for (const ImportFace& f : o->faces)
+      if (f.material >= 0 && static_cast<size_t>(f.material) < scene.materials.size()) used.insert(f.material);
+  for (int m : used) {
+    const MaterialMatch match = match_material(scene.materials[static_cast<size_t>(m)]);
+    notes.push_back(match.report);
+    if (!match.warning.empty()) notes.push_back("warning: " + match.warning);
+  }
+}
+
+}  // namespace
+
+bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::vector<uint8_t>& archive,
+                  std::vector<std::string>& notes, std::string& error) {
+  if (scene.objects.empty()) {
+    error = "holds no mesh to import";
+    return false;
+  }
+  const double metres_per_unit = file_unit(scene, settings.unit) / settings.scale;
+  const uint64_t materials = materials_digest(scene.materials);
+  // The extras' bytes stand for the geometry only at the size it was
+  // exported at; another size asks for a change, made from the geometry.
+  auto unedited = [&](const ReadObject& o) { return extras_match(o, materials) && metres_per_unit == o.extras->scale; };
+  std::vector<size_t> foreign;
+  std::vector<const ImportObject*> rebuilt;
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const ReadObject& o = scene.objects[i];
+    if (!o.extras) foreign.push_back(i);
+    if (!unedited(o)) rebuilt.push_back(&o.object);
+  }
+  if (settings.library && !settings.name.empty() && foreign.size() > 1) {
+    error = "--name with --library needs a model of one object; this one has " + std::to_string(foreign.size());
+    return false;
+  }
+  if (!model_size_fits(rebuilt, metres_per_unit, settings.scale, error, notes)) return false;
+  std::vector<NewEntry> entries;
+  std::array<uint8_t, 4> header{};
+  std::set<EntryName> names;
+  auto add_entry = [&](NewEntry entry) {
+    if (!names.insert(entry.name).second) {
+      error = "two objects are named \"" + printable_name(entry.name) +
+              "\" in their first four bytes, which an archive cannot tell apart (rename one)";
+      return false;
+    }
+    entries.push_back(std::move(entry));
+    return true;
+  };
+  bool header_taken = false;
+  for (size_t i = 0; i < scene.objects.size(); ++i) {
+    const ReadObject& o = scene.objects[i];
+    if (!o.extras) continue;
+    NewEntry entry;
+    entry.name = o.extras->name;
+    if (!header_taken) header = o.extras->header;
+    header_taken = true;
+    if (unedited(o)) {
+      entry.data = o.extras->record;
+      entry.data.insert(entry.data.end(), o.extras->trailing.begin(), o.extras->trailing.end());
+    } else {
+      // An edited export keeps its spheres and wheels whole where the file
+      // still holds them as they were made.
+      ImportObject object = o.object;
+      const std::vector<KeptPrimitive> kept =
+          take_back_solids(object, view_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale,
+                           o.extras->scale / metres_per_unit);
+      if (!build_record(object, scene.materials, metres_per_unit, entry.data, error, kept)) return false;
+    }
+    if (!add_entry(std::move(entry))) return false;
+  }
+  const std::string merged_name = settings.name.empty() ? kDefaultEntry : settings.name;
+  if (settings.library) {
+    for (size_t i : foreign) {
+      const ImportObject& o = scene.objects[i].object;
+      if (o.name.empty() && foreign.size() > 1) {
+        error = "object " + std::to_string(i + 1) + " has no name to make an entry name of";
+        return false;
+      }
+      NewEntry entry{entry_name_from(foreign.size() == 1 ? merged_name : o.name), {}};
+      if (!build_record(o, scene.materials, metres_per_unit, entry.data, error) || !add_entry(std::move(entry)))
+        return false;
+    }
+  } else if (!foreign.empty()) {
+    std::vector<KeptPrimitive> kept;
+    const ImportObject merged = merged_object(scene, foreign, metres_per_unit, merged_name, kept, notes);
+    NewEntry entry{entry_name_from(merged_name), {}};
+    if (!build_record(merged, scene.materials, metres_per_unit, entry.data, error, kept)) {
+      const auto [vertices, primitives] = record_needs(merged, metres_per_unit, kept);
+      if (vertices > kRecordLimit || primitives > kRecordLimit)
+        error = "model \"" + cut_quoted_text(merged_name) + "\": " + std::to_string(vertices) + " vertices and " +
+                std::to_string(primitives) + " primitives from " + std::to_string(foreign.size()) +
+                " objects, more than the 255 of each a shape record holds (try --library for an entry per object, "
+                "or fewer faces)";
+      return false;
+    }
+    if (!add_entry(std::move(entry))) return false;
+  }
+  if (entries.size() > kMaxModelObjects) {
+    error = "more than " + std::to_string(kMaxModelObjects) + " objects, the most an archive directory holds";
+    return false;
+  }
+  report_materials(scene, rebuilt, notes);
+  archive = build_archive(header, entries);
+  return true;
+}

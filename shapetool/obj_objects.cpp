@@ -1,0 +1,41 @@
+#include <map>
+
+#include "shapetool/interchange.h"
+
+namespace {
+
+// The name of the object a part object belongs to; empty when it is none.
+std::string owner_of(const std::string& name) {
+  for (const std::string_view suffix : {kLinesObjectSuffix, kPointsObjectSuffix})
+    if (name.size() > suffix.size() && name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
+  return std::string();
+}
+
+}  // namespace
+
+void join_part_objects(ReadScene& scene) {
+  std::map<std::string, size_t> owners;  // by name: its place among the kept objects
+  std::vector<ReadObject> kept;
+  for (ReadObject& o : scene.objects) {
+    const std::string owner = owner_of(o.object.name);
+    if (owner.empty()) {
+      owners.try_emplace(o.object.name, kept.size());
+      kept.push_back(std::move(o));
+      continue;
+    }
+    auto [at, added] = owners.try_emplace(owner, kept.size());
+    if (added) {
+      o.object.name = owner;
+      kept.push_back(std::move(o));
+      continue;
+    }
+    ImportObject& into = kept[at->second].object;
+    const uint32_t base = static_cast<uint32_t>(into.vertices.size());
+    into.vertices.insert(into.vertices.end(), o.object.vertices.begin(), o.object.vertices.end());
+    for (ImportFace& f : o.object.faces) {
+      for (uint32_t& c : f.corners) c += base;
+      into.faces.push_back(std::move(f));
+    }
+  }
+  scene.objects = std::move(kept);
+}
