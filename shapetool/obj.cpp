@@ -92,9 +92,12 @@ void read_mtl(std::string_view text, std::map<std::string, ImportMaterial>& libr
 // The part's vertices and elements; returns the next vertex number.
 size_t write_obj_part(const ExportMesh& mesh, const MeshPart& part, double scale, size_t next_vertex,
                       std::string& body) {
+  // Each coordinate as the nearest float, which its nine digits give back
+  // exactly: an edited file's solids are found again by their corners.
   for (const Point3& p : part.positions) {
     const Point3 q = to_interchange(p, scale);
-    body += "v " + number(q[0]) + " " + number(q[1]) + " " + number(q[2]) + "\n";
+    auto text = [&](size_t k) { return number(static_cast<float>(q[k])); };
+    body += "v " + text(0) + " " + text(1) + " " + text(2) + "\n";
   }
   const MeshMaterial& m = mesh.materials[static_cast<size_t>(part.material)];
   body += "usemtl " + m.name + "\n";

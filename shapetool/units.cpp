@@ -15,7 +15,7 @@ constexpr double kPicturesTooMany = 4;
 
 std::string number(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.3g", v);
+  std::snprintf(text, sizeof text, "%.4g", v);
   return text;
 }
 

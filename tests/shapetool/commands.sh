@@ -104,7 +104,8 @@ printf '{"asset":{"version":"2.0"},"buffers":[{"uri":"/etc/passwd","byteLength":
 st export car.3sh -o self.glb
 python3 -c 'open("deep.gltf", "w").write("{\"asset\":{\"version\":\"2.0\"},\"extras\":" + "[" * 1000000 + "]" * 1000000 + "}")'
 printf 'v 0 0 0\nf 1 2 3\n' >bad.obj
-printf 'v 0 0 0\nv 1 0 0\nv 70 0 0\nf 1 2 3\n' >huge.obj
+# 1400 m is 70 scene units at the default 20 m each, past the 64 a record holds.
+printf 'v 0 0 0\nv 1 0 0\nv 1400 0 0\nf 1 2 3\n' >huge.obj
 while IFS='|' read -r text args; do
   # shellcheck disable=SC2086
   expect_failure "$text" st $args
@@ -115,28 +116,36 @@ deep.gltf: JSON nested deeper than 64 levels|import deep.gltf -o out.3sh
 escape.gltf: not a usable glTF file|import escape.gltf -o out.3sh
 absolute.gltf: not a usable glTF file|import absolute.gltf -o out.3sh
 bad.obj: line 2: vertex 2 is not defined before it is used|import bad.obj -o out.3sh
-a coordinate is -35840 file units, outside -32768..32767 (try a smaller --scale)|import huge.obj -o out.3sh
+huge.obj: the model is 1400 x 0 x 0 m (70 scene units across at --scale 1), reaching 70 units from the origin, past the 64 a shape holds (try --scale 0.9)|import huge.obj -o out.3sh
+(1400 scene units across at --scale 1), reaching 1400 units from the origin, past the 64 a shape holds (try --scale 0.045)|import huge.obj --unit 1 -o out.3sh
 CASES
-st import huge.obj --scale 2 -o out.3sh || fail "--scale 2 should make huge.obj fit"
+st import huge.obj --scale 0.9 -o out.3sh || fail "--scale 0.9 should make huge.obj fit"
+st list out.3sh | grep -q 'x -32256 to 0' || fail "huge.obj at --scale 0.9: $(st list out.3sh | grep file)"
 rm out.3sh
 
-# Objects become entries named by their first four bytes: "o" objects, or
-# "g" groups in a file without any "o"; names alike in four bytes are refused.
+# With --library, objects become entries named by their first four bytes:
+# "o" objects, or "g" groups in a file without any "o"; names alike in four
+# bytes are refused. Without it they are one entry, --name or car1.
 tri='v 0 0 0\nv 1 0 0\nv 0 1 0\n'
 printf "o a\n${tri}g part\nf 1 2 3\ng other\nf 1 3 2\no body\nf 2 3 1\n" >objects.obj
 printf "${tri}g gg1\nf 1 2 3\ng gg2\nf 1 3 2\n" >groups.obj
 printf "${tri}o wheel1\nf 1 2 3\no wheel2\nf 1 3 2\n" >alike.obj
-st import objects.obj -o objects.3sh
+st import objects.obj --library -o objects.3sh
 [ "$(st list objects.3sh | grep -c '  offset ')" = 2 ] && st list objects.3sh | grep -q '^body  offset' ||
   fail "objects.obj: $(st list objects.3sh | grep offset)"
-st import groups.obj -o groups.3sh
+st import groups.obj --library -o groups.3sh
 st list groups.3sh | grep -q '^gg2  offset 36' || fail "groups.obj: $(st list groups.3sh | grep offset)"
+st import objects.obj -o one.3sh
+st list one.3sh | grep -q '^1 entry' && st list one.3sh | grep -q '^car1 .*' && st list one.3sh | grep -q 'P 3 ' ||
+  fail "objects.obj as one entry: $(st list one.3sh | head -4)"
+st import groups.obj --name body -o one.3sh
+st list one.3sh | grep -q '^body ' || fail "groups.obj --name body: $(st list one.3sh | head -3)"
 while IFS='|' read -r text args; do
   # shellcheck disable=SC2086
   expect_failure "$text" st $args
 done <<'CASES'
-two objects are named "whee" in their first four bytes|import alike.obj -o out.3sh
---name needs a model of one object; this one has 2|import groups.obj --name car1 -o out.3sh
+two objects are named "whee" in their first four bytes|import alike.obj --library -o out.3sh
+--name with --library needs a model of one object; this one has 2|import groups.obj --library --name car1 -o out.3sh
 CASES
 [ ! -e out.3sh ] || fail "a refused import left out.3sh"
 # A file cannot make the reader hold more than the file itself: the limits

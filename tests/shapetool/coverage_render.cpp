@@ -65,7 +65,11 @@ int main(int argc, char** argv) {
   // pitch; eye space then looks down -z with y up.
   const double yaw = kObjectYaw, pitch = -kCameraPitch;
   const double cy = kCameraYNumerator / w, cz = kCameraZNumerator / h + kCameraZOffset;
-  const Matrix to_archive = rows({-1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+  // The file is in metres, the camera in scene units: the unit the asset
+  // records (an export without one is a metre per unit).
+  const auto& extras = model.asset.extras;
+  const double u = extras.Has("unit") && extras.Get("unit").IsNumber() ? 1 / extras.Get("unit").GetNumberAsDouble() : 1;
+  const Matrix to_archive = rows({-u, 0, 0, 0, 0, 0, u, 0, 0, u, 0, 0, 0, 0, 0, 1});
   const Matrix turn = rows({std::cos(yaw), -std::sin(yaw), 0, 0, std::sin(yaw), std::cos(yaw), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   const Matrix move = rows({1, 0, 0, 0, 0, 1, 0, -cy, 0, 0, 1, -cz, 0, 0, 0, 1});
   const Matrix tilt = rows({1, 0, 0, 0, 0, std::cos(pitch), -std::sin(pitch), 0, 0, std::sin(pitch), std::cos(pitch), 0, 0, 0, 0, 1});

@@ -171,9 +171,11 @@ done <caps.txt
 import_fails "together.gltf: JSON that would take more than 192 MiB once read (at " together.gltf
 import_fails "numbers.gltf: JSON that would take more than 192 MiB once read" numbers.gltf
 import_fails "keys.gltf: JSON that would take more than 192 MiB once read" keys.gltf
-import_fails 'shared_at.gltf: object "n0": 65536 primitives, more than the 255' shared_at.gltf
+import_fails 'shared_at.gltf: object "n0": 65536 primitives, more than the 255' shared_at.gltf --library
+import_fails 'shared_at.gltf: model "car1": 50 vertices and 1048576 primitives from 16 objects, more than the 255 of each' shared_at.gltf
 import_fails "shared_past.gltf: more than 1048576 vertices in all" shared_past.gltf
-import_fails 'shared_materials.gltf: object "n0": 65536 primitives, more than the 255' shared_materials.gltf
+import_fails 'shared_materials.gltf: object "n0": 65536 primitives, more than the 255' shared_materials.gltf --library
+import_fails 'shared_materials.gltf: model "car1": ' shared_materials.gltf
 # The listing holds one entry at a time, whatever the archive says.
 for form in "" --json; do
   # shellcheck disable=SC2086
@@ -200,7 +202,7 @@ rm dl/buf.bin
 cp home/secret.bin dl/real.bin
 ln -s real.bin dl/buf.bin
 import_works dl/linked.gltf
-st list ok.3sh | grep -q 'box (file units): x -3584 to 0' || fail "a buffer linked inside the folder: $(st list ok.3sh)"
+st list ok.3sh | grep -q 'box (file units): x -179 to 0' || fail "a buffer linked inside the folder: $(st list ok.3sh)"
 rm ok.3sh
 
 # 5. Names and paths in messages are escaped and cut; an output name that
@@ -208,8 +210,11 @@ rm ok.3sh
 esc=$'z\e]2;pwned\a'
 expect_failure 'z\x1b]2;pwned\x07.3sh: not found' st list "$esc.3sh"
 long=$(printf 'n%.0s' $(seq 300))
-printf "o %s\nv 0 0 0\nv 1 0 0\nv 70 0 0\nf 1 2 3\n" "$(python3 -c 'print("x" * 1048576)')" >long.obj
-expect_failure "object \"$(printf 'x%.0s' $(seq 200))… (1048576 bytes)\": a coordinate" st import long.obj -o out.3sh
+python3 -c '
+print("o " + "x" * 1048576)
+for i in range(256): print(f"v {i} 0 0")
+print("f " + " ".join(str(i + 1) for i in range(256)))' >long.obj
+expect_failure "object \"$(printf 'x%.0s' $(seq 200))… (1048576 bytes)\": more than 255 vertices" st import long.obj --library -o out.3sh
 [ "$(wc -c <err.txt)" -lt 500 ] || fail "a long name made a message of $(wc -c <err.txt) bytes"
 expect_failure "${long:0:200}… (304 bytes): not found" st list "$long.3sh"
 nl_name=$'x\nf 1 2 3.obj'
@@ -218,14 +223,16 @@ expect_failure '\x1b.mtl: the name cannot stand' st export car.3sh -o $'\e.obj'
 expect_failure ' lead.mtl: the name cannot stand' st export car.3sh -o ' lead.obj'
 [ -z "$(find . \( -name 'x*' -o -name ' lead*' -o -name $'\e*' \) -newer car.3sh)" ] || fail "a refused export left a file"
 
-# 7. Faults the library threw are the file's, in our words; --scale asks
-# for a change and gets it.
+# 7. Faults the library threw are the file's, in our words; --scale, a
+# multiplier, asks for a change and gets it.
 import_fails "empty.glb: a buffer declares byteLength 0" empty.glb
 st export car.3sh -o car.glb
-st import car.glb --scale 2 -o half.3sh
-st list half.3sh | grep -q 'box (file units): x -15 to 15, y -28 to 28, z 3 to 23' || fail "--scale 2: $(st list half.3sh | grep file)"
+st import car.glb --scale 0.5 -o half.3sh
+st list half.3sh | grep -q 'box (file units): x -15 to 15, y -28 to 28, z 3 to 23' || fail "--scale 0.5: $(st list half.3sh | grep file)"
 st import car.glb --scale 1 -o same.3sh && cmp car.3sh same.3sh || fail "--scale 1 on an export at scale 1 changed it"
 st export car.3sh --scale 2 -o big.glb
-st import big.glb --scale 2 -o back.3sh && cmp car.3sh back.3sh || fail "--scale 2 on an export at scale 2 changed it"
+st import big.glb --scale 0.5 -o back.3sh && cmp car.3sh back.3sh || fail "--scale 0.5 on an export at scale 2 changed it"
+st import big.glb -o twice.3sh
+st list twice.3sh | grep -q 'box (file units): x -58 to 58, y -110 to 110, z 12 to 92' || fail "an export at --scale 2: $(st list twice.3sh | grep file)"
 [ -n "$sanitized" ] && echo "hostile: sanitizer build, run without the address-space limit"
 echo "hostile: all cases passed"

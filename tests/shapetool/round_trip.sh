@@ -54,7 +54,7 @@ st list recoloured.3sh | grep -q 'J 1' || fail "a rebuilt record has one paint j
 # once, though OBJ holds both sides), in the paint job it was exported in.
 cp "$src/examples/car.3sh" .
 st export car.3sh --paint 3 -o car.obj
-sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 0.2 /' car.obj
+sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 4 /' car.obj
 st import car.obj -o edited_car.3sh
 st list edited_car.3sh >edited.txt
 grep -q '1 points, 3 lines, 38 triangles, 0 polygons, 1 spheres, 4 wheels, 0 others' edited.txt &&
@@ -99,9 +99,10 @@ l 1 2
 p 4
 OBJ
 printf 'newmtl red\nKd 0.8 0.1 0.1\n' >hand.mtl
-st import hand.obj --name body -o hand.3sh
+# Made at a metre per scene unit.
+st import hand.obj --name body --unit 1 -o hand.3sh
 st list hand.3sh | grep -q '1 points, 1 lines, 3 triangles' || fail "hand.obj: $(st list hand.3sh)"
-st export hand.3sh --entry body -o again.obj
+st export hand.3sh --entry body --unit 1 -o again.obj
 python3 - <<'PY'
 def triangles(path):
     vs, out = [], []
@@ -125,15 +126,21 @@ for t in want:
     assert any(close(t, g) for g in got), (t, got)
 PY
 
-# --scale multiplies on export and divides on import; the extras keep an
-# unedited export exact whatever the scale.
-st import hand.obj --name body -o one.3sh
-st import hand.obj --name body --scale 2 -o half.3sh
+# --unit is metres per scene unit and --scale a multiplier, the same both
+# ways; the extras keep an unedited export exact at the size it was written.
+st import hand.obj --name body --unit 1 -o one.3sh
+st import hand.obj --name body --unit 1 --scale 0.5 -o half.3sh
 st list one.3sh | grep -q 'box (file units): x -256 to -51, y -205 to 154, z 102 to 358' || fail "hand.obj: $(st list one.3sh | grep file)"
-st list half.3sh | grep -q 'box (file units): x -128 to -26, y -102 to 77, z 51 to 179' || fail "--scale 2: $(st list half.3sh | grep file)"
+st list half.3sh | grep -q 'box (file units): x -128 to -26, y -102 to 77, z 51 to 179' || fail "--scale 0.5: $(st list half.3sh | grep file)"
+st import hand.obj --name body --scale 20 -o twenty.3sh
+cmp one.3sh twenty.3sh || fail "--unit 1 and --scale 20 over the default unit differ"
 cp "$src/examples/car.3sh" .
 st export car.3sh --scale 2 -o big.gltf
-python3 -c 'import json; g = json.load(open("big.gltf")); assert max(a["max"][1] for a in g["accessors"]) == 46 / 512 * 2, g["accessors"][0]'
-st import big.gltf -o big.3sh
-cmp car.3sh big.3sh || fail "a scaled export did not come back exactly"
+python3 -c 'import json; g = json.load(open("big.gltf")); assert g["asset"]["extras"] == {"unit": 20}, g["asset"]; assert max(a["max"][1] for a in g["accessors"]) == 46 / 512 * 20 * 2, g["accessors"][0]'
+st import big.gltf --scale 0.5 -o big.3sh
+cmp car.3sh big.3sh || fail "a scaled export did not come back exactly at the inverse --scale"
+st export car.3sh --unit 1 -o metre.obj
+grep -q '^#shapetool-extras unit 1$' metre.obj || fail "the OBJ export does not record its unit"
+st import metre.obj -o metre.3sh
+cmp car.3sh metre.3sh || fail "an export at --unit 1 did not come back exactly"
 echo "round trip: $checked exports came back byte for byte"
