@@ -30,6 +30,13 @@ int number_in_name(const std::string& name) {
   return i > 3 && ended && n <= 255 ? n : -1;
 }
 
+double colour_distance(uint32_t table, const ImportMaterial& m) {
+  const int r = int((table >> 16) & 0xFF), g = int((table >> 8) & 0xFF), b = int(table & 0xFF);
+  const double mean = (r + m.red) / 2.0;
+  const double dr = r - m.red, dg = g - m.green, db = b - m.blue;
+  return std::sqrt((2 + mean / 256) * dr * dr + 4 * dg * dg + (2 + (255 - mean) / 256) * db * db);
+}
+
 }  // namespace
 
 MaterialMatch match_material(const ImportMaterial& m) {
@@ -49,8 +56,7 @@ MaterialMatch match_material(const ImportMaterial& m) {
       const uint8_t p = materials[k].pattern;
       if (want_clear ? !see_through(p) : p != kPatternSolid) continue;
       const uint32_t c = material_colour(materials[k], 0);
-      const double dr = int((c >> 16) & 0xFF) - m.red, dg = int((c >> 8) & 0xFF) - m.green, db = int(c & 0xFF) - m.blue;
-      const double d = std::sqrt(dr * dr + dg * dg + db * db);
+      const double d = colour_distance(c, m);
       if (d < best_distance) {
         best_distance = d;
         best = k;

@@ -6,9 +6,11 @@
 
 #include "shapetool/mesh.h"
 
-// Over this distance (between sRGB bytes, straight-line) a match is poor
-// and the report line says so.
-inline constexpr double kPoorMatchDistance = 60;
+// Over this distance a match is poor and a warning says so. The distance
+// is between sRGB bytes, weighted by how the eye tells them apart: red and
+// blue count by the pair's mean red, green most ("redmean"; black to white
+// is 765).
+inline constexpr double kPoorMatchDistance = 120;
 
 struct MaterialMatch {
   int number;  // in the material table

@@ -106,3 +106,49 @@ def write_tga32(path, rows):
         for p in row:
             out += bytes(p)
     open(path, "wb").write(out)
+
+
+def primitives(data):
+    """The primitives of a shape record: (type, flags, [materials], [(x, y, z)...])."""
+    v_count, p_count, jobs = data[0], data[1], data[2]
+    vertices = []
+    for i in range(v_count):
+        x, z, y = struct.unpack_from("<hhh", data, 4 + 6 * i)
+        vertices.append((x, y, z))
+    at = 4 + 6 * v_count + 8 * p_count
+    out = []
+    for _ in range(p_count):
+        t, flags = struct.unpack_from("<bB", data, at)
+        at += 2
+        materials = list(data[at: at + jobs])
+        at += jobs
+        n = {1: 1, 2: 2, 3: 3, 11: 2, 12: 6}.get(t, t if 4 <= t <= 10 else 0)
+        out.append((t, flags, materials, [vertices[i] for i in data[at: at + n]]))
+        at += n
+    return out
+
+
+def metres(p, unit=20):
+    """A point in file units (x right, y forward, z up) as an interchange
+    file holds it: X = -x, Y = z, Z = y, in metres at `unit` per scene unit."""
+    x, y, z = p
+    s = unit / 512
+    return (-x * s, z * s, y * s)
+
+
+def cylinder(outer, inner, radius, segments=24):
+    """A closed cylinder between two face centres on the x axis (file units):
+    (vertices, faces) with vertex numbers from 0, rim rings and capped ends."""
+    import math
+    vertices, faces = [], []
+    for cx in (outer[0], inner[0]):
+        for k in range(segments):
+            a = 2 * math.pi * k / segments
+            vertices.append((cx, outer[1] + radius * math.cos(a), outer[2] + radius * math.sin(a)))
+    vertices += [outer, inner]
+    for k in range(segments):
+        j = (k + 1) % segments
+        faces.append([k, j, segments + j, segments + k])
+        faces.append([2 * segments, j, k])
+        faces.append([2 * segments + 1, segments + k, segments + j])
+    return vertices, faces
