@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "scene/scene_store.h"
 #include "shapetool/column_matrix.h"
 #include "shapetool/interchange.h"
 #include "platform/files.h"
@@ -523,10 +524,11 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
   struct Visit {
     int node;
     Matrix parent;
+    int owner;  // the export's entry object above it, -1 for none
   };
   std::vector<Visit> stack;
   Taken taken;
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, kIdentityMatrix});
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, kIdentityMatrix, -1});
   while (!stack.empty()) {
     const Visit visit = stack.back();
     stack.pop_back();
@@ -540,6 +542,10 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
     ReadObject object;
     object.extras = extras_of(n.extras);
     object.object.name = n.name;
+    object.placement = world;
+    // The nodes below an export's entry node are parts of that entry.
+    object.owner = object.extras ? -1 : visit.owner;
+    const int owner = object.extras ? static_cast<int>(scene.objects.size()) : visit.owner;
     if (n.mesh >= 0) {
       if (static_cast<size_t>(n.mesh) >= m.meshes.size()) {
         error = "node \"" + cut_quoted_text(n.name) + "\" names mesh " + std::to_string(n.mesh) + ", which does not exist";
@@ -554,7 +560,7 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
       error = "more objects than an archive holds";
       return false;
     }
-    for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) stack.push_back({*c, world});
+    for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) stack.push_back({*c, world, owner});
   }
   return true;
 }
@@ -568,6 +574,59 @@ void append_floats(std::vector<unsigned char>& buffer, const Point3& p) {
   }
 }
 
+// One primitive of `mode` over the positions, behind what the buffer holds.
+tinygltf::Primitive add_primitive(tinygltf::Model& model, tinygltf::Buffer& buffer, PartMode mode, int material,
+                                  const std::vector<Point3>& positions, double scale) {
+  tinygltf::BufferView view;
+  view.buffer = 0;
+  view.byteOffset = buffer.data.size();
+  view.target = kArrayBuffer;
+  std::vector<double> low(3, HUGE_VAL), high(3, -HUGE_VAL);
+  for (const Point3& p : positions) {
+    const Point3 q = to_interchange(p, scale);
+    append_floats(buffer.data, q);
+    for (size_t k = 0; k < 3; ++k) {
+      const double f = static_cast<float>(q[k]);
+      low[k] = std::min(low[k], f);
+      high[k] = std::max(high[k], f);
+    }
+  }
+  view.byteLength = buffer.data.size() - view.byteOffset;
+  tinygltf::Accessor accessor;
+  accessor.bufferView = static_cast<int>(model.bufferViews.size());
+  accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+  accessor.type = TINYGLTF_TYPE_VEC3;
+  accessor.count = positions.size();
+  accessor.minValues = low;
+  accessor.maxValues = high;
+  model.bufferViews.push_back(view);
+  tinygltf::Primitive primitive;
+  primitive.attributes["POSITION"] = static_cast<int>(model.accessors.size());
+  primitive.material = material;
+  primitive.mode = static_cast<int>(mode);
+  model.accessors.push_back(accessor);
+  return primitive;
+}
+
+// A solid's triangles as one primitive per material, in the order met.
+tinygltf::Mesh solid_mesh(tinygltf::Model& model, tinygltf::Buffer& buffer, const SolidTriangles& solid,
+                          double scale) {
+  tinygltf::Mesh mesh;
+  std::vector<int> order;
+  for (int m : solid.materials)
+    if (std::find(order.begin(), order.end(), m) == order.end()) order.push_back(m);
+  for (int m : order) {
+    std::vector<Point3> positions;
+    for (size_t t = 0; t < solid.materials.size(); ++t)
+      if (solid.materials[t] == m) positions.insert(positions.end(), solid.positions.begin() + 3 * t, solid.positions.begin() + 3 * t + 3);
+    mesh.primitives.push_back(add_primitive(model, buffer, PartMode::triangles, m, positions, scale));
+  }
+  return mesh;
+}
+
+// The entry is node 0 with the lines, points and polygons; each sphere and
+// wheel a child node named for its kind ("wheel1", "sphere1"), so that a
+// tool that keeps nodes keeps them, and names them for another import.
 tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
   tinygltf::Model model;
   model.asset.version = "2.0";
@@ -586,45 +645,25 @@ tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
   }
   tinygltf::Buffer buffer;
   tinygltf::Mesh out_mesh;
-  for (const MeshPart& part : mesh.parts) {
-    if (part.positions.empty()) continue;
-    tinygltf::BufferView view;
-    view.buffer = 0;
-    view.byteOffset = buffer.data.size();
-    view.target = kArrayBuffer;
-    std::vector<double> low(3, HUGE_VAL), high(3, -HUGE_VAL);
-    for (const Point3& p : part.positions) {
-      const Point3 q = to_interchange(p, scale);
-      append_floats(buffer.data, q);
-      for (size_t k = 0; k < 3; ++k) {
-        const double f = static_cast<float>(q[k]);
-        low[k] = std::min(low[k], f);
-        high[k] = std::max(high[k], f);
-      }
-    }
-    view.byteLength = buffer.data.size() - view.byteOffset;
-    tinygltf::Accessor accessor;
-    accessor.bufferView = static_cast<int>(model.bufferViews.size());
-    accessor.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
-    accessor.type = TINYGLTF_TYPE_VEC3;
-    accessor.count = part.positions.size();
-    accessor.minValues = low;
-    accessor.maxValues = high;
-    model.bufferViews.push_back(view);
-    tinygltf::Primitive primitive;
-    primitive.attributes["POSITION"] = static_cast<int>(model.accessors.size());
-    primitive.material = part.material;
-    primitive.mode = static_cast<int>(part.mode);
-    model.accessors.push_back(accessor);
-    out_mesh.primitives.push_back(primitive);
-  }
-  tinygltf::Node node;
+  for (const MeshPart& part : mesh.parts)
+    if (!part.positions.empty())
+      out_mesh.primitives.push_back(add_primitive(model, buffer, part.mode, part.material, part.positions, scale));
+  model.nodes.emplace_back();
   if (!out_mesh.primitives.empty()) {
-    model.buffers.push_back(buffer);
+    model.nodes[0].mesh = static_cast<int>(model.meshes.size());
     model.meshes.push_back(out_mesh);
-    node.mesh = 0;
   }
-  model.nodes.push_back(node);
+  int wheels = 0, spheres = 0;
+  for (const SolidTriangles& solid : mesh.solids) {
+    if (solid.positions.empty()) continue;
+    tinygltf::Node node;
+    node.name = solid.type == kWheel ? "wheel" + std::to_string(++wheels) : "sphere" + std::to_string(++spheres);
+    node.mesh = static_cast<int>(model.meshes.size());
+    model.meshes.push_back(solid_mesh(model, buffer, solid, scale));
+    model.nodes[0].children.push_back(static_cast<int>(model.nodes.size()));
+    model.nodes.push_back(node);
+  }
+  if (!buffer.data.empty()) model.buffers.push_back(buffer);
   tinygltf::Scene scene;
   scene.nodes = {0};
   model.scenes.push_back(scene);
@@ -639,20 +678,22 @@ bool is_plain_file_name(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-bool extras_match(const ReadObject& object, uint64_t materials) {
-  return object.extras && object.extras->digest == digest_text(geometry_digest_after(materials, {object.object}));
+bool extras_match(const ReadScene& scene, size_t entry, uint64_t materials) {
+  const ReadObject& o = scene.objects[entry];
+  return o.extras && o.extras->digest == digest_text(geometry_digest_after(materials, {joined_object(scene, entry)}));
 }
 
 bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale, bool binary,
                 std::vector<uint8_t>& out, std::string& error) {
   tinygltf::Model model = export_model(mesh, scale);
   ReadScene written;
-  if (!read_model(model, written, error) || written.objects.size() > 1) {
+  if (!read_model(model, written, error)) {
     error = "the exported model does not read back: " + error;
     return false;
   }
-  const ImportObject empty;
-  const ImportObject& geometry = written.objects.empty() ? empty : written.objects[0].object;
+  // Read back before the extras are on, its nodes are parts of the first.
+  for (size_t i = 1; i < written.objects.size(); ++i) written.objects[i].owner = 0;
+  const ImportObject geometry = written.objects.empty() ? ImportObject{} : joined_object(written, 0);
   tinygltf::Value::Object e;
   const ExtrasTexts texts = extras_texts(extras, digest_text(geometry_digest({geometry}, written.materials)));
   for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) e[kExtrasTextKeys[k]] = tinygltf::Value(texts[k]);

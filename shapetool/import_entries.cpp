@@ -8,6 +8,8 @@
 
 #include "base/text_escape.h"
 #include "shapetool/colour_match.h"
+#include "scene/shape_loader.h"
+#include "shapetool/archive.h"
 #include "shapetool/commands.h"
 #include "shapetool/primitives_by_name.h"
 #include "shapetool/units.h"
@@ -17,6 +19,9 @@ namespace {
 constexpr const char* kDefaultEntry = "car1";
 constexpr size_t kRecordLimit = 255;  // V and P are single bytes
 
+bool fitted_by_name(const ReadScene& scene, const ImportObject& o, double metres_per_unit, KeptPrimitive& solid,
+                    std::vector<std::string>& notes);
+
 // The objects of a model from another tool as one, their named solids
 // fitted; a wheel that is no cylinder stays as triangles, with a warning.
 ImportObject merged_object(const ReadScene& scene, const std::vector<size_t>& parts, double metres_per_unit,
@@ -25,25 +30,9 @@ ImportObject merged_object(const ReadScene& scene, const std::vector<size_t>& pa
   merged.name = name;
   for (size_t i : parts) {
     const ImportObject& o = scene.objects[i].object;
-    if (const NamedSolid kind = named_solid(o.name); kind != NamedSolid::none) {
-      const int m = main_material(o);
-      const bool has = m >= 0 && static_cast<size_t>(m) < scene.materials.size();
-      const uint8_t material = static_cast<uint8_t>(has ? table_material_for(scene.materials[static_cast<size_t>(m)]) : 0);
-      KeptPrimitive solid;
-      std::string why;
-      if (fit_named_solid(o, kind, metres_per_unit, material, solid, why)) {
-        kept.push_back(std::move(solid));
-        continue;
-      }
-      notes.push_back("warning: object \"" + cut_quoted_text(o.name) + "\" is imported as triangles, not as a " +
-                      (kind == NamedSolid::wheel ? "wheel" : "sphere") + ": " + why);
-    }
-    const uint32_t base = static_cast<uint32_t>(merged.vertices.size());
-    merged.vertices.insert(merged.vertices.end(), o.vertices.begin(), o.vertices.end());
-    for (ImportFace f : o.faces) {
-      for (uint32_t& c : f.corners) c += base;
-      merged.faces.push_back(std::move(f));
-    }
+    KeptPrimitive solid;
+    if (fitted_by_name(scene, o, metres_per_unit, solid, notes)) kept.push_back(std::move(solid));
+    else append_object(merged, o);
   }
   return merged;
 }
@@ -84,6 +73,92 @@ void report_materials(const ReadScene& scene, const std::vector<const ImportObje
   }
 }
 
+
+// A wheel or sphere of its own (a named node or object) as its primitive,
+// or else false with a warning said when its name asked for one.
+bool fitted_by_name(const ReadScene& scene, const ImportObject& o, double metres_per_unit, KeptPrimitive& solid,
+                    std::vector<std::string>& notes) {
+  const NamedSolid kind = named_solid(o.name);
+  if (kind == NamedSolid::none) return false;
+  const int m = main_material(o);
+  const bool has = m >= 0 && static_cast<size_t>(m) < scene.materials.size();
+  const uint8_t material = static_cast<uint8_t>(has ? table_material_for(scene.materials[static_cast<size_t>(m)]) : 0);
+  std::string why;
+  if (fit_named_solid(o, kind, metres_per_unit, material, solid, why)) return true;
+  notes.push_back("warning: object \"" + cut_quoted_text(o.name) + "\" is imported as triangles, not as a " +
+                  (kind == NamedSolid::wheel ? "wheel" : "sphere") + ": " + why);
+  return false;
+}
+
+bool has_lines_or_points(const ImportObject& o) {
+  return std::any_of(o.faces.begin(), o.faces.end(), [](const ImportFace& f) { return f.corners_kind < 3; });
+}
+
+// The record's lines and points, from the entry's extras, where the file
+// (a tool that drops loose edges and points) holds none: at their places
+// relative to the entry's node, in the paint job exported.
+void restore_lines_and_points(const ReadObject& entry, double metres_per_unit, std::vector<KeptPrimitive>& kept,
+                              std::vector<std::string>& notes) {
+  const EntryExtras& e = *entry.extras;
+  const ShapeRecordView record = view_shape_record(e.record);
+  const int position = material_position(e.paint_job, record.paint_jobs);
+  const Matrix& m = entry.placement;
+  size_t lines = 0, points = 0;
+  for (const RecordPrimitive& p : held_primitives(record)) {
+    if ((p.type != kPoint && p.type != kLine) || !indices_within(p, record.vertices_held)) continue;
+    KeptPrimitive k{p.type, p.flags, position == 0 ? uint8_t{0} : p.materials[static_cast<size_t>(position - 1)], {}};
+    bool fits = true;
+    for (uint8_t i : p.indices) {
+      const RecordVertex v = record_vertex(record, i);
+      const Point3 q = to_interchange({double(v.x), double(v.y), double(v.z)}, e.scale);
+      Point3 world{};
+      for (int r = 0; r < 3; ++r)
+        world[static_cast<size_t>(r)] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
+      const Point3 f = from_interchange(world, metres_per_unit);
+      RecordVertex back{};
+      int16_t* fields[3] = {&back.x, &back.y, &back.z};
+      for (size_t c = 0; c < 3; ++c) {
+        const double r = std::round(f[c]);
+        fits = fits && r >= -32768 && r <= 32767;
+        *fields[c] = fits ? static_cast<int16_t>(r) : 0;
+      }
+      k.vertices.push_back(back);
+    }
+    if (!fits) continue;
+    (p.type == kLine ? lines : points) += 1;
+    kept.push_back(std::move(k));
+  }
+  if (lines + points > 0)
+    notes.push_back("entry " + printable_name(e.name) + ": " + std::to_string(lines) + " lines and " +
+                    std::to_string(points) + " points restored from its extras, as the file's geometry holds none");
+}
+
+// An edited export's entry, from its object and its parts: solids still as
+// exported come back whole, named parts are fitted, the rest is triangles.
+bool rebuild_entry(const ReadScene& scene, size_t entry, double metres_per_unit, std::vector<uint8_t>& data,
+                   std::vector<std::string>& notes, std::string& error) {
+  const ReadObject& o = scene.objects[entry];
+  const EntryExtras& e = *o.extras;
+  const ShapeRecordView record = view_shape_record(e.record);
+  const double rescale = e.scale / metres_per_unit;
+  ImportObject object = o.object;
+  std::vector<KeptPrimitive> kept = take_back_solids(object, record, e.paint_job, e.scale, rescale);
+  bool own_lines = has_lines_or_points(object);
+  for (size_t j = entry + 1; j < scene.objects.size(); ++j) {
+    if (scene.objects[j].owner != static_cast<int>(entry)) continue;
+    ImportObject part = scene.objects[j].object;
+    own_lines = own_lines || has_lines_or_points(part);
+    std::vector<KeptPrimitive> whole = take_back_solids(part, record, e.paint_job, e.scale, rescale);
+    kept.insert(kept.end(), whole.begin(), whole.end());
+    if (part.faces.empty()) continue;
+    KeptPrimitive solid;
+    if (fitted_by_name(scene, part, metres_per_unit, solid, notes)) kept.push_back(std::move(solid));
+    else append_object(object, part);
+  }
+  if (!own_lines) restore_lines_and_points(o, metres_per_unit, kept, notes);
+  return build_record(object, scene.materials, metres_per_unit, data, error, kept);
+}
+
 }  // namespace
 
 bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::vector<uint8_t>& archive,
@@ -96,13 +171,18 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
   const uint64_t materials = materials_digest(scene.materials);
   // The extras' bytes stand for the geometry only at the size it was
   // exported at; another size asks for a change, made from the geometry.
-  auto unedited = [&](const ReadObject& o) { return extras_match(o, materials) && metres_per_unit == o.extras->scale; };
+  std::vector<bool> unedited(scene.objects.size());
   std::vector<size_t> foreign;
   std::vector<const ImportObject*> rebuilt;
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const ReadObject& o = scene.objects[i];
+    if (o.owner >= 0) {
+      if (!unedited[static_cast<size_t>(o.owner)]) rebuilt.push_back(&o.object);
+      continue;
+    }
     if (!o.extras) foreign.push_back(i);
-    if (!unedited(o)) rebuilt.push_back(&o.object);
+    unedited[i] = o.extras && metres_per_unit == o.extras->scale && extras_match(scene, i, materials);
+    if (!unedited[i]) rebuilt.push_back(&o.object);
   }
   if (settings.library && !settings.name.empty() && foreign.size() > 1) {
     error = "--name with --library needs a model of one object; this one has " + std::to_string(foreign.size());
@@ -124,22 +204,16 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
   bool header_taken = false;
   for (size_t i = 0; i < scene.objects.size(); ++i) {
     const ReadObject& o = scene.objects[i];
-    if (!o.extras) continue;
+    if (!o.extras || o.owner >= 0) continue;
     NewEntry entry;
     entry.name = o.extras->name;
     if (!header_taken) header = o.extras->header;
     header_taken = true;
-    if (unedited(o)) {
+    if (unedited[i]) {
       entry.data = o.extras->record;
       entry.data.insert(entry.data.end(), o.extras->trailing.begin(), o.extras->trailing.end());
-    } else {
-      // An edited export keeps its spheres and wheels whole where the file
-      // still holds them as they were made.
-      ImportObject object = o.object;
-      const std::vector<KeptPrimitive> kept =
-          take_back_solids(object, view_shape_record(o.extras->record), o.extras->paint_job, o.extras->scale,
-                           o.extras->scale / metres_per_unit);
-      if (!build_record(object, scene.materials, metres_per_unit, entry.data, error, kept)) return false;
+    } else if (!rebuild_entry(scene, i, metres_per_unit, entry.data, notes, error)) {
+      return false;
     }
     if (!add_entry(std::move(entry))) return false;
   }

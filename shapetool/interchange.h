@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shapetool/column_matrix.h"
 #include "shapetool/extras.h"
 #include "shapetool/mesh.h"
 
@@ -13,6 +14,10 @@ struct ReadObject {
   ImportObject object;
   bool has_mesh = false;
   std::optional<EntryExtras> extras;
+  // An object that is part of an export's entry (its wheels and spheres, in
+  // nodes or objects of their own) names the entry's object; -1 for none.
+  int owner = -1;
+  Matrix placement = kIdentityMatrix;  // the node's, in the file's units
 };
 
 struct ReadScene {
@@ -41,9 +46,13 @@ inline constexpr size_t kMaxModelCorners = size_t{1} << 20;
 // The entry count of an archive is 16-bit signed.
 inline constexpr size_t kMaxModelObjects = 32767;
 
-// True when an exported object's extras still describe its mesh;
-// `materials` is materials_digest of the file's materials.
-bool extras_match(const ReadObject& object, uint64_t materials);
+// `from`'s vertices and faces behind `into`'s.
+void append_object(ImportObject& into, const ImportObject& from);
+// The entry object with every object that is part of it, in file order.
+ImportObject joined_object(const ReadScene& scene, size_t entry);
+// True when an exported object's extras still describe its mesh, parts
+// included; `materials` is materials_digest of the file's materials.
+bool extras_match(const ReadScene& scene, size_t entry, uint64_t materials);
 
 // glTF 2.0: binary (.glb) or text with the buffer embedded as a data URI.
 bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale, bool binary,

@@ -83,11 +83,9 @@ struct MeshBuilder {
 
   void triangle(int material_id, const Point3& a, const Point3& b, const Point3& c) {
     if (stopped || (check != nullptr && !(stopped = !(*check)(a, b, c)))) return;
-    auto& p = part(PartMode::triangles, material_id).positions;
-    for (const Point3* q : {&a, &b, &c}) {
-      p.push_back(*q);
-      if (solid != nullptr) solid->positions.push_back(*q);
-    }
+    if (solid != nullptr) solid->materials.push_back(material_id);
+    auto& p = solid != nullptr ? solid->positions : part(PartMode::triangles, material_id).positions;
+    for (const Point3* q : {&a, &b, &c}) p.push_back(*q);
   }
 
   void sphere(int material_id, const Point3& centre, double radius) {
@@ -167,7 +165,7 @@ uint8_t selected_material(const RecordPrimitive& p, int position) {
 void add_solid(MeshBuilder& b, const ShapeRecordView& record, const RecordPrimitive& p, size_t k, int position) {
   const int front = selected_material(p, position);
   auto at = [&](size_t c) { return corner(record, p, c); };
-  b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, {}});
+  b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, p.type, {}, {}});
   if (p.type == kSphere) {
     b.sphere(b.material(front, false), at(0), length(at(1) - at(0)));
   } else {

@@ -40,10 +40,13 @@ struct MeshPart {
   std::vector<Point3> positions;  // 1, 2 or 3 per element, file units
 };
 
-// The triangles one sphere or wheel became.
+// The triangles one sphere or wheel became, kept out of the parts: each
+// solid is written as an object of its own, named for its kind.
 struct SolidTriangles {
   size_t primitive;  // its index among the record's primitives
+  int8_t type;  // kSphere or kWheel
   std::vector<Point3> positions;  // 3 per triangle, file units, as written
+  std::vector<int> materials;  // per triangle, into ExportMesh::materials
 };
 
 struct ExportMesh {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "scene/scene_store.h"
 #include "shapetool/interchange.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
@@ -153,12 +154,25 @@ void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, 
       next_vertex = write_obj_part(mesh, part, scale, next_vertex, body);
     }
   }
+  // Each sphere and wheel an object named for its kind, as in the glTF.
+  int wheels = 0, spheres = 0;
+  for (const SolidTriangles& solid : mesh.solids) {
+    if (solid.positions.empty()) continue;
+    body += "o " + (solid.type == kWheel ? "wheel" + std::to_string(++wheels) : "sphere" + std::to_string(++spheres)) + "\n";
+    for (size_t t = 0, end; t < solid.materials.size(); t = end) {
+      for (end = t + 1; end < solid.materials.size() && solid.materials[end] == solid.materials[t];) ++end;
+      const MeshPart run{PartMode::triangles, solid.materials[t],
+                         {solid.positions.begin() + 3 * t, solid.positions.begin() + 3 * end}};
+      next_vertex = write_obj_part(mesh, run, scale, next_vertex, body);
+    }
+  }
   // The digest is of what a reader makes of the body, so it is taken from
   // reading it back.
   ReadScene written;
   std::string ignored;
   read_obj(body, "", written, ignored, &mtl);
-  const ImportObject geometry = written.objects.empty() ? ImportObject{} : written.objects[0].object;
+  for (size_t i = 1; i < written.objects.size(); ++i) written.objects[i].owner = 0;
+  const ImportObject geometry = written.objects.empty() ? ImportObject{} : joined_object(written, 0);
   obj = "# shape " + printable_name(extras.name) + " exported by shapetool\n" + body;
   const ExtrasTexts texts = extras_texts(extras, digest_text(geometry_digest({geometry}, written.materials)));
   for (size_t k = 0; k < kExtrasTextKeys.size(); ++k)
@@ -341,7 +355,6 @@ void take_extras(ObjReading& r) {
   }
   if (!exported) return;
   if (r.scene.objects.empty()) r.scene.objects.emplace_back();
-  if (r.scene.objects.size() != 1) return;
   std::optional<EntryExtras> e = extras_from_texts(texts);
   if (!e) return;
   double scale = 1;
@@ -351,6 +364,8 @@ void take_extras(ObjReading& r) {
   if (std::from_chars(job.data(), job.data() + job.size(), paint_job).ec == std::errc())
     e->paint_job = static_cast<uint8_t>(paint_job & 0xFF);
   r.scene.objects[0].extras = e;
+  // The objects behind the entry's (its spheres and wheels) are its parts.
+  for (size_t i = 1; i < r.scene.objects.size(); ++i) r.scene.objects[i].owner = 0;
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ st import house.obj --scale 0.01 -o house.3sh 2>err.txt
 ! grep -q 'warning: the model' err.txt || fail "house at --scale 0.01: $(cat err.txt)"
 
 # 5. OBJ: an entry's faces in one object, its lines and points in their
-# own, so a viewer shows the faces; import joins them back.
+# own, so a viewer shows the faces, and each wheel and sphere an object
+# named for it; import joins them back.
 st export car.3sh -o car.obj
 python3 - <<'PY' || fail "car.obj's objects: $(grep '^o ' car.obj)"
 kinds = {}
@@ -167,7 +168,8 @@ for line in open("car.obj"):
         kinds[current] = set()
     elif w and w[0] in ("f", "l", "p"):
         kinds[current].add(w[0])
-assert kinds == {"car1": {"f"}, "car1.lines": {"l"}, "car1.points": {"p"}}, kinds
+assert kinds == {"car1": {"f"}, "car1.lines": {"l"}, "car1.points": {"p"}, "wheel1": {"f"}, "wheel2": {"f"},
+                 "wheel3": {"f"}, "wheel4": {"f"}, "sphere1": {"f"}}, kinds
 PY
 st import car.obj -o back.3sh 2>err.txt
 cmp car.3sh back.3sh || fail "the OBJ of three objects did not come back exactly"

@@ -1,6 +1,7 @@
 // shapetool's OBJ export as three.js's OBJLoader shows it in headless
-// Chromium: the faces a mesh, the lines and the points objects of their
-// own, each holding what the file wrote.
+// Chromium: the faces meshes (the body's, and each wheel's and sphere's),
+// the lines and the points objects of their own, each holding what the
+// file wrote.
 //   node obj_in_three.mjs <directory holding car.obj and kind.obj>
 import fs from "node:fs";
 import path from "node:path";
@@ -45,11 +46,10 @@ await tab.waitForFunction(() => window.ready === true, { timeout: 20000 });
 
 const kinds = { f: "Mesh", l: "LineSegments", p: "Points" };
 const ok = await runCases(["car.obj", "kind.obj"].map((name) => [
-  `${name}: one mesh of the faces, lines and points apart`, async () => {
+  `${name}: meshes of the faces, lines and points apart`, async () => {
     const got = await tab.evaluate((n) => window.load(n), "/" + name);
     const want = written(path.join(dir, name));
     expect(got.length === Object.keys(want).length, `objects ${JSON.stringify(got)} for ${JSON.stringify(want)}`);
-    expect(got.filter((o) => o.kind === "Mesh").length === 1, `meshes: ${JSON.stringify(got)}`);
     for (const o of got) {
       const counts = want[o.name];
       expect(counts !== undefined, `${o.name} is not an object of the file`);

@@ -32,7 +32,7 @@ models+=(car.gltf race.glb kind.glb kind.gltf empty.glb)
 # of each glTF primitive. How it cuts an OBJ into meshes is its own (it
 # puts the first two material groups of the car into one), so there the
 # vertices lie between the distinct positions of the file and the sum of
-# those of each material group.
+# those of each material group of each object.
 expected_counts() {
   python3 - "$1" <<'PY'
 import json, struct, sys
@@ -43,7 +43,7 @@ if path.endswith(".glb"):
     g = json.loads(b[20:20 + length])
     data = b[20 + length + 8:]
     vertices = faces = 0
-    for p in g["meshes"][0]["primitives"]:
+    for p in [p for mesh in g.get("meshes", []) for p in mesh["primitives"]]:
         a = g["accessors"][p["attributes"]["POSITION"]]
         view = g["bufferViews"][a["bufferView"]]
         at = view.get("byteOffset", 0)
@@ -51,15 +51,17 @@ if path.endswith(".glb"):
         vertices += len(points)
         faces += a["count"] // {0: 1, 1: 2, 4: 3}[p["mode"]]
 else:
-    vs, groups, faces, current = [], {}, 0, None
+    vs, groups, faces, current, name = [], {}, 0, None, None
     for line in open(path):
         w = line.split()
         if not w:
             continue
         if w[0] == "v":
             vs.append(tuple(float(x) for x in w[1:4]))
+        elif w[0] == "o":
+            name = w[1]
         elif w[0] == "usemtl":
-            current = groups.setdefault(w[1], set())
+            current = groups.setdefault((name, w[1]), set())
         elif w[0] in ("f", "l", "p"):
             faces += 1
             current.update(vs[int(c) - 1] for c in w[1:])

@@ -63,21 +63,28 @@ grep -q '1 points, 3 lines, 38 triangles, 0 polygons, 1 spheres, 4 wheels, 0 oth
 st export car.3sh -o car.glb
 python3 - <<'PY'
 import json, struct
-# Move a corner of a tyre: that wheel no longer matches, so it stays triangles.
+# Move a corner of a tyre: that wheel no longer matches. Its node is named
+# for it, so it is fitted as a wheel again; renamed, it stays triangles.
 b = bytearray(open("car.glb", "rb").read())
 length = struct.unpack_from("<I", b, 12)[0]
 g = json.loads(b[20:20 + length])
 data = 20 + length + 8
 tyre = next(i for i, m in enumerate(g["materials"]) if m["name"] == "mat12")
-p = next(p for p in g["meshes"][0]["primitives"] if p["material"] == tyre)
+p = next(p for mesh in g["meshes"] for p in mesh["primitives"] if p["material"] == tyre)
 a = g["accessors"][p["attributes"]["POSITION"]]
 at = data + g["bufferViews"][a["bufferView"]].get("byteOffset", 0)
 x = struct.unpack_from("<f", b, at)[0]
 struct.pack_into("<f", b, at, x + 0.01)
 open("moved.glb", "wb").write(b)
+tyre_node = b.index(b'"wheel1"', 20, 20 + length)
+b[tyre_node:tyre_node + 8] = b'"whorl1"'
+open("renamed.glb", "wb").write(b)
 PY
-st import moved.glb -o moved.3sh
-st list moved.3sh | grep -q ' 1 spheres, 3 wheels' || fail "moved wheel: $(st list moved.3sh | grep primitives)"
+st import moved.glb -o moved.3sh 2>/dev/null
+st list moved.3sh | grep -q ' 1 spheres, 4 wheels' && st list moved.3sh | grep -q 'x -29 to 29, y -55 to 55, z 6 to 46' ||
+  fail "moved wheel: $(st list moved.3sh | grep 'primitives\|file units')"
+st import renamed.glb -o renamed.3sh 2>/dev/null
+st list renamed.3sh | grep -q ' 1 spheres, 3 wheels' || fail "moved wheel, renamed: $(st list renamed.3sh | grep primitives)"
 
 # A hand-written OBJ: triangles off the 1/512 grid, a two-sided material,
 # a line and a point. Export of its import keeps every triangle, each with

@@ -13,6 +13,15 @@ std::string owner_of(const std::string& name) {
 
 }  // namespace
 
+void append_object(ImportObject& into, const ImportObject& from) {
+  const uint32_t base = static_cast<uint32_t>(into.vertices.size());
+  into.vertices.insert(into.vertices.end(), from.vertices.begin(), from.vertices.end());
+  for (ImportFace f : from.faces) {
+    for (uint32_t& c : f.corners) c += base;
+    into.faces.push_back(std::move(f));
+  }
+}
+
 void join_part_objects(ReadScene& scene) {
   std::map<std::string, size_t> owners;  // by name: its place among the kept objects
   std::vector<ReadObject> kept;
@@ -29,13 +38,16 @@ void join_part_objects(ReadScene& scene) {
       kept.push_back(std::move(o));
       continue;
     }
-    ImportObject& into = kept[at->second].object;
-    const uint32_t base = static_cast<uint32_t>(into.vertices.size());
-    into.vertices.insert(into.vertices.end(), o.object.vertices.begin(), o.object.vertices.end());
-    for (ImportFace& f : o.object.faces) {
-      for (uint32_t& c : f.corners) c += base;
-      into.faces.push_back(std::move(f));
-    }
+    append_object(kept[at->second].object, o.object);
   }
   scene.objects = std::move(kept);
+}
+
+ImportObject joined_object(const ReadScene& scene, size_t entry) {
+  ImportObject joined = scene.objects[entry].object;
+  for (size_t i = entry + 1; i < scene.objects.size(); ++i) {
+    const ReadObject& part = scene.objects[i];
+    if (part.owner == static_cast<int>(entry)) append_object(joined, part.object);
+  }
+  return joined;
 }
