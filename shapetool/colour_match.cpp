@@ -44,10 +44,15 @@ MaterialMatch match_material(const ImportMaterial& m) {
   auto chosen = [](int k) {
     return "mat" + std::to_string(k) + " " + (k < kMaterialCount ? hex(material_colour(materials[k], 0)) : "");
   };
-  const int named = m.number >= 0 && m.number <= 255 ? m.number : number_in_name(m.name);
-  if (named >= 0) return {named, who + " is mat" + std::to_string(named) + " by its " + (m.number >= 0 ? "extras" : "name"), ""};
-  if (!m.has_colour) return {0, who + " has no colour: " + chosen(0), ""};
   const uint32_t rgb = uint32_t{m.red} << 16 | uint32_t{m.green} << 8 | m.blue;
+  const int named = m.number >= 0 && m.number <= 255 ? m.number : number_in_name(m.name);
+  if (named >= 0) {
+    std::string report = who;
+    if (m.has_colour) report.append(" ").append(hex(rgb));
+    report.append(": ").append(chosen(named)).append(" by its ").append(m.number >= 0 ? "extras" : "name");
+    return {named, report, ""};
+  }
+  if (!m.has_colour) return {0, who + " has no colour: " + chosen(0), ""};
   const bool clear = m.alpha < 1;
   auto nearest = [&](bool want_clear) {
     int best = -1;

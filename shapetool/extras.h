@@ -11,6 +11,9 @@
 
 #include "shapetool/archive.h"
 
+// What a shapetool export that records no unit was written at.
+inline constexpr double kUnrecordedExportUnit = 1;
+
 struct EntryExtras {
   std::array<uint8_t, 4> header{};
   EntryName name{};
@@ -21,7 +24,7 @@ struct EntryExtras {
   // in an edited file.
   uint8_t paint_job = 1;
   double scale = 1;  // metres per scene unit of the geometry as written
-  double unit = 1;  // what the file records as its unit (the asset's)
+  double unit = kUnrecordedExportUnit;  // metres per scene unit, recorded in the asset and here
 };
 
 // The fields a file carries as text, in the order they are written: the

@@ -475,10 +475,11 @@ std::optional<EntryExtras> extras_of(const tinygltf::Value& extras) {
   if (!e) return std::nullopt;
   if (extras.Has("paint_job") && extras.Get("paint_job").IsInt())
     e->paint_job = static_cast<uint8_t>(extras.Get("paint_job").Get<int>() & 0xFF);
-  if (extras.Has("scale") && extras.Get("scale").IsNumber()) {
-    const double scale = extras.Get("scale").GetNumberAsDouble();
-    if (scale > 0 && std::isfinite(scale)) e->scale = scale;
-  }
+  for (auto [key, field] : {std::pair{"scale", &e->scale}, std::pair{"unit", &e->unit}})
+    if (extras.Has(key) && extras.Get(key).IsNumber()) {
+      const double value = extras.Get(key).GetNumberAsDouble();
+      if (value > 0 && std::isfinite(value)) *field = value;
+    }
   return e;
 }
 
@@ -699,6 +700,8 @@ bool write_gltf(const ExportMesh& mesh, const EntryExtras& extras, double scale,
   for (size_t k = 0; k < kExtrasTextKeys.size(); ++k) e[kExtrasTextKeys[k]] = tinygltf::Value(texts[k]);
   e["paint_job"] = tinygltf::Value(int{extras.paint_job});
   e["scale"] = tinygltf::Value(extras.scale);
+  // Tools that keep a node's extras may drop the asset's.
+  e["unit"] = tinygltf::Value(extras.unit);
   model.asset.extras = tinygltf::Value(tinygltf::Value::Object{{"unit", tinygltf::Value(extras.unit)}});
   tinygltf::Node& node = model.nodes[0];
   node.name = printable_name(extras.name);

@@ -363,6 +363,8 @@ void take_extras(ObjReading& r) {
   const std::string& job = r.extras["paint_job"];
   if (std::from_chars(job.data(), job.data() + job.size(), paint_job).ec == std::errc())
     e->paint_job = static_cast<uint8_t>(paint_job & 0xFF);
+  double unit = 0;
+  if (parse_double(r.extras["unit"], unit) && unit > 0) e->unit = unit;
   r.scene.objects[0].extras = e;
   // The objects behind the entry's (its spheres and wheels) are its parts.
   for (size_t i = 1; i < r.scene.objects.size(); ++i) r.scene.objects[i].owner = 0;

@@ -31,8 +31,10 @@ double fitting_scale(double largest) {
 
 double file_unit(const ReadScene& scene, std::optional<double> asked) {
   if (scene.unit) return *scene.unit;
-  const bool exported = std::any_of(scene.objects.begin(), scene.objects.end(), [](const ReadObject& o) { return o.extras.has_value(); });
-  if (exported) return kUnrecordedExportUnit;
+  // An export's entries carry it too (kUnrecordedExportUnit when they were
+  // made before it was recorded).
+  for (const ReadObject& o : scene.objects)
+    if (o.extras) return o.extras->unit;
   return asked.value_or(kDefaultMetresPerUnit);
 }
 

@@ -11,13 +11,12 @@
 
 // The example car, 0.215 scene units long, comes out about 4.3 m long.
 inline constexpr double kDefaultMetresPerUnit = 20;
-// What a shapetool export that records no unit was written at.
-inline constexpr double kUnrecordedExportUnit = 1;
 // A shape record's coordinates are 16-bit file units: ±64 scene units.
 inline constexpr double kMostSceneUnits = 64;
 
-// Metres per scene unit of the file's geometry: what the file records,
-// else 1 for an older shapetool export, else `asked` (or the default).
+// Metres per scene unit of the file's geometry: what the file records (in
+// the asset, else in an export's entry extras, 1 in an export made before
+// the unit was recorded), else `asked`, else the default.
 double file_unit(const ReadScene& scene, std::optional<double> asked);
 
 // Checks the box of the objects that are rebuilt from their geometry,

@@ -6,7 +6,8 @@
 source "$(dirname "$0")/common.bash"
 cp "$src/examples/car.3sh" "$src/examples/defmat.txt" .
 
-# 1. Life-size: 20 m per scene unit unless asked, recorded in the asset.
+# 1. Life-size: 20 m per scene unit unless asked, recorded in the asset and
+# in the entry's extras (a 3D tool may keep only the one).
 python3 - <<'PY'
 from fixtures import *
 open("wheel.3sh", "wb").write(archive([("car1", record([(30, 20, 40), (30, 20, 80), (30, 60, 40),
@@ -30,7 +31,8 @@ done
 # An export made before the unit was recorded was at a metre per unit.
 st export car.3sh --unit 1 -o old.gltf
 python3 -c '
-import json; g = json.load(open("old.gltf")); del g["asset"]["extras"]; json.dump(g, open("old.gltf", "w"))'
+import json; g = json.load(open("old.gltf")); del g["asset"]["extras"]; del g["nodes"][0]["extras"]["unit"]
+json.dump(g, open("old.gltf", "w"))'
 st import old.gltf -o old.3sh 2>err.txt
 cmp car.3sh old.3sh || fail "an export without a unit did not come back exactly"
 [ ! -s err.txt ] || fail "an unedited export said: $(cat err.txt)"

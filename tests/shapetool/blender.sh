@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# A real 3D tool in the loop: Debian's Blender, headless, in one process for
+# every step (tests/shapetool/blender_steps.py). The example car and the
+# race cars, exported by shapetool, imported into Blender and exported
+# again unedited, come back with their primitives (lines and points from the
+# extras when Blender drops them) and draw as before; without extras and
+# through OBJ the named wheels and spheres come back; an edited car keeps
+# its solids and says what its materials became; a car made in Blender
+# imports with four wheel primitives. Agreement is counted over the pixels
+# where either picture shows the car.
+source "$(dirname "$0")/common.bash"
+need_command blender blender
+cp "$src/examples/car.3sh" "$src/examples/defmat.txt" .
+cp "$src/examples/race/STSLNA.3SH" stslna.3sh
+cp "$src/examples/race/STSLNB.3SH" stslnb.3sh
+cars=(car stslna stslnb)
+for c in "${cars[@]}"; do st export "$c.3sh" -o "$c.glb"; done
+# Debian's numpy has no numpy.bool, which the glTF add-on still asks for.
+blender -b --factory-startup --python-expr "import numpy; numpy.bool = bool; import runpy, sys; runpy.run_path('$src/tests/shapetool/blender_steps.py')" \
+  -- "$work" "${cars[@]}" >blender.txt 2>&1 || fail "blender: $(tail -5 blender.txt)"
+for f in car.extras.glb made.glb car.obj; do [ -s "$f" ] || fail "blender wrote no $f: $(tail -5 blender.txt)"; done
+
+# counts ARCHIVE: points lines triangles-or-polygons-as-triangles spheres wheels
+counts() {
+  python3 - "$1" <<'PY'
+import sys
+from fixtures import entry_data, primitives
+p = primitives(entry_data(sys.argv[1])[0][1])
+kind = lambda t: sum(1 for q in p if q[0] == t)
+print(kind(1), kind(2), sum(q[0] - 2 for q in p if 3 <= q[0] <= 10), kind(11), kind(12))
+PY
+}
+# agreement A.tga B.tga: the share (%) of the pixels showing the car in
+# either picture that are the same in both.
+agreement() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+from fixtures import read_tga
+a, b = read_tga(sys.argv[1])[3], read_tga(sys.argv[2])[3]
+car = same = 0
+for ra, rb in zip(a, b):
+    for pa, pb in zip(ra, rb):
+        if tuple(pa[:3]) != (255, 0, 255) or tuple(pb[:3]) != (255, 0, 255):
+            car += 1
+            same += tuple(pa[:3]) == tuple(pb[:3])
+print(f"{100 * same / max(car, 1):.2f} {car - same} {car}")
+PY
+}
+# check_pictures ORIGINAL BACK LEAST: paint job 1 at 640x480.
+check_pictures() {
+  "$bin/polysnap" -o a.tga "$1" 1 640 480 2>/dev/null
+  "$bin/polysnap" -o b.tga "$2" 1 640 480 2>/dev/null
+  read -r share differ car <<<"$(agreement a.tga b.tga)"
+  python3 -c "import sys; sys.exit(not $share >= $3)" || fail "$2: $share % of $car car pixels agree ($differ differ), under $3 %"
+  echo "$2: paint job 1 agrees on $share % of $car car pixels ($differ differ)"
+}
+
+for c in "${cars[@]}"; do
+  want=$(counts "$c.3sh")
+  st import "$c.extras.glb" -o "$c.extras.3sh" 2>err.txt || fail "$c.extras.glb: $(cat err.txt)"
+  [ "$(counts "$c.extras.3sh")" = "$want" ] || fail "$c through Blender with extras: $(counts "$c.extras.3sh"), not $want"
+  grep -q 'lines and .* points restored from its extras' err.txt || fail "$c.extras.glb: no word of the restored lines: $(cat err.txt)"
+  check_pictures "$c.3sh" "$c.extras.3sh" 99
+  st import "$c.plain.glb" -o "$c.plain.3sh" 2>err.txt || fail "$c.plain.glb: $(cat err.txt)"
+  read -r _ _ _ spheres wheels <<<"$want"
+  read -r _ _ _ got_spheres got_wheels <<<"$(counts "$c.plain.3sh")"
+  [ "$got_spheres $got_wheels" = "$spheres $wheels" ] || fail "$c without extras: $got_spheres spheres, $got_wheels wheels"
+  check_pictures "$c.3sh" "$c.plain.3sh" 95
+  st import "$c.obj" -o "$c.obj.3sh" 2>err.txt || fail "$c.obj: $(cat err.txt)"
+  read -r _ _ _ got_spheres got_wheels <<<"$(counts "$c.obj.3sh")"
+  [ "$got_spheres $got_wheels" = "$spheres $wheels" ] || fail "$c through OBJ: $got_spheres spheres, $got_wheels wheels"
+  check_pictures "$c.3sh" "$c.obj.3sh" 95
+done
+
+# Edited: raised and recoloured, it keeps its solids, lines and point, and
+# reports each material, the recoloured one with its new colour (the
+# material stands for its table number, carried in its extras).
+st import car.edited.glb -o edited.3sh 2>err.txt || fail "car.edited.glb: $(cat err.txt)"
+[ "$(counts edited.3sh)" = "$(counts car.3sh)" ] || fail "the edited car: $(counts edited.3sh), not $(counts car.3sh)"
+# 10 cm is 2.56 file units at 20 m per scene unit: z 6 to 46 becomes 9 to 49.
+st list edited.3sh | grep -q 'z 9 to 49' || fail "the edited car was not raised 10 cm: $(st list edited.3sh | grep 'file units')"
+grep -q '^shapetool: material "mat1" #3FBC3F: mat1 #C81E1E by its extras$' err.txt ||
+  fail "the recoloured material is not reported: $(cat err.txt)"
+[ "$(grep -c '^shapetool: material ' err.txt)" = "$(python3 -c '
+import json, struct
+b = open("car.edited.glb", "rb").read()
+print(len(json.loads(b[20:20 + struct.unpack_from("<I", b, 12)[0]])["materials"]))')" ] || fail "not every material is reported: $(cat err.txt)"
+
+# Made in Blender: a box car with four wheel cylinders.
+st import made.glb -o made.3sh 2>err.txt || fail "made.glb: $(cat err.txt)"
+[ "$(counts made.3sh | cut -d' ' -f4-)" = "0 4" ] || fail "made.glb: $(counts made.3sh) (points lines triangles spheres wheels)"
+"$bin/polysnap" -o made.tga made.3sh 2>/dev/null
+python3 - <<'PY' || fail "polysnap drew nothing of the car made in Blender"
+from fixtures import read_tga
+w, h, _, rows, _ = read_tga("made.tga")
+assert sum(tuple(p[:3]) != (255, 0, 255) for r in rows for p in r) > w * h // 10
+PY
+echo "blender: all cases passed"
