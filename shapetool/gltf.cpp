@@ -483,6 +483,21 @@ std::optional<EntryExtras> extras_of(const tinygltf::Value& extras) {
   return e;
 }
 
+// A material's paint-job table from its extras: 1 to 255 numbers, each 0
+// to 255; empty when it has none, or one it cannot be.
+std::vector<uint8_t> paint_job_table(const tinygltf::Value& extras) {
+  if (!extras.Has("paint_jobs") || !extras.Get("paint_jobs").IsArray()) return {};
+  const tinygltf::Value& jobs = extras.Get("paint_jobs");
+  if (jobs.ArrayLen() == 0 || jobs.ArrayLen() > 255) return {};
+  std::vector<uint8_t> table;
+  for (size_t j = 0; j < jobs.ArrayLen(); ++j) {
+    const tinygltf::Value& v = jobs.Get(static_cast<int>(j));
+    if (!v.IsInt() || v.Get<int>() < 0 || v.Get<int>() > 255) return {};
+    table.push_back(static_cast<uint8_t>(v.Get<int>()));
+  }
+  return table;
+}
+
 bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) {
   for (const tinygltf::Material& material : m.materials) {
     ImportMaterial im;
@@ -499,6 +514,7 @@ bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) 
       const int number = material.extras.Get("material").Get<int>();
       if (number >= 0 && number <= 255) im.number = number;
     }
+    im.paint_jobs = paint_job_table(material.extras);
     im.double_sided = material.doubleSided;
     scene.materials.push_back(im);
   }
@@ -641,7 +657,12 @@ tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
     material.pbrMetallicRoughness.roughnessFactor = 1;
     material.doubleSided = mm.double_sided;
     if (mm.alpha < 1) material.alphaMode = "BLEND";
-    material.extras = tinygltf::Value(tinygltf::Value::Object{{"material", tinygltf::Value(mm.index)}});
+    // It stands for a material position of the record: the number shown,
+    // and the position's material in every paint job.
+    tinygltf::Value::Array jobs;
+    for (uint8_t j : mm.paint_jobs) jobs.emplace_back(int{j});
+    material.extras = tinygltf::Value(
+        tinygltf::Value::Object{{"material", tinygltf::Value(mm.index)}, {"paint_jobs", tinygltf::Value(jobs)}});
     model.materials.push_back(material);
   }
   tinygltf::Buffer buffer;

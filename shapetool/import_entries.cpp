@@ -11,6 +11,7 @@
 #include "scene/shape_loader.h"
 #include "shapetool/archive.h"
 #include "shapetool/commands.h"
+#include "shapetool/paint_jobs.h"
 #include "shapetool/primitives_by_name.h"
 #include "shapetool/units.h"
 
@@ -84,7 +85,10 @@ bool fitted_by_name(const ReadScene& scene, const ImportObject& o, double metres
   const bool has = m >= 0 && static_cast<size_t>(m) < scene.materials.size();
   const uint8_t material = static_cast<uint8_t>(has ? table_material_for(scene.materials[static_cast<size_t>(m)]) : 0);
   std::string why;
-  if (fit_named_solid(o, kind, metres_per_unit, material, solid, why)) return true;
+  if (fit_named_solid(o, kind, metres_per_unit, material, solid, why)) {
+    if (has) solid.paint_jobs = scene.materials[static_cast<size_t>(m)].paint_jobs;
+    return true;
+  }
   notes.push_back("warning: object \"" + cut_quoted_text(o.name) + "\" is imported as triangles, not as a " +
                   (kind == NamedSolid::wheel ? "wheel" : "sphere") + ": " + why);
   return false;
@@ -106,7 +110,8 @@ void restore_lines_and_points(const ReadObject& entry, double metres_per_unit, s
   size_t lines = 0, points = 0;
   for (const RecordPrimitive& p : held_primitives(record)) {
     if ((p.type != kPoint && p.type != kLine) || !indices_within(p, record.vertices_held)) continue;
-    KeptPrimitive k{p.type, p.flags, position == 0 ? uint8_t{0} : p.materials[static_cast<size_t>(position - 1)], {}};
+    KeptPrimitive k{p.type, p.flags, position == 0 ? uint8_t{0} : p.materials[static_cast<size_t>(position - 1)], {},
+                    {p.materials.begin(), p.materials.end()}};
     bool fits = true;
     for (uint8_t i : p.indices) {
       const RecordVertex v = record_vertex(record, i);
@@ -156,7 +161,7 @@ bool rebuild_entry(const ReadScene& scene, size_t entry, double metres_per_unit,
     else append_object(object, part);
   }
   if (!own_lines) restore_lines_and_points(o, metres_per_unit, kept, notes);
-  return build_record(object, scene.materials, metres_per_unit, data, error, kept);
+  return build_record_with_paint_jobs(object, scene.materials, metres_per_unit, kept, record.paint_jobs, data, error);
 }
 
 }  // namespace
@@ -233,7 +238,8 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
     std::vector<KeptPrimitive> kept;
     const ImportObject merged = merged_object(scene, foreign, metres_per_unit, merged_name, kept, notes);
     NewEntry entry{entry_name_from(merged_name), {}};
-    if (!build_record(merged, scene.materials, metres_per_unit, entry.data, error, kept)) {
+    const uint8_t jobs = paint_jobs_for(merged, scene.materials, 0);
+    if (!build_record_with_paint_jobs(merged, scene.materials, metres_per_unit, kept, jobs, entry.data, error)) {
       const auto [vertices, primitives] = record_needs(merged, metres_per_unit, kept);
       if (vertices > kRecordLimit || primitives > kRecordLimit)
         error = "model \"" + cut_quoted_text(merged_name) + "\": " + std::to_string(vertices) + " vertices and " +

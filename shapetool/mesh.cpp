@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/sincos.h"
@@ -48,14 +49,16 @@ struct MeshBuilder {
   SolidTriangles* solid = nullptr;  // the sphere or wheel being built
   const SolidCheck* check = nullptr;
   bool stopped = false;
-  std::map<std::pair<int, bool>, int> material_ids;
+  // By the material shown, its sides and its whole paint-job table.
+  std::map<std::tuple<int, bool, std::vector<uint8_t>>, int> material_ids;
   std::map<std::pair<int, int>, int> part_ids;
 
-  int material(int index, bool double_sided) {
-    auto [it, added] = material_ids.try_emplace({index, double_sided}, 0);
+  int material(int index, bool double_sided, const std::vector<uint8_t>& paint_jobs) {
+    auto [it, added] = material_ids.try_emplace({index, double_sided, paint_jobs}, 0);
     if (!added) return it->second;
     MeshMaterial m;
     m.index = index;
+    m.paint_jobs = paint_jobs;
     m.double_sided = double_sided;
     const bool in_table = index >= 0 && index < kMaterialCount;
     m.pattern = in_table ? materials[index].pattern : kPatternSolid;
@@ -164,14 +167,17 @@ uint8_t selected_material(const RecordPrimitive& p, int position) {
 // A sphere or wheel, primitive k of the record, as its triangles.
 void add_solid(MeshBuilder& b, const ShapeRecordView& record, const RecordPrimitive& p, size_t k, int position) {
   const int front = selected_material(p, position);
+  const std::vector<uint8_t> jobs(p.materials.begin(), p.materials.end());
   auto at = [&](size_t c) { return corner(record, p, c); };
   b.solid = &b.mesh.solids.emplace_back(SolidTriangles{k, p.type, {}, {}});
   if (p.type == kSphere) {
-    b.sphere(b.material(front, false), at(0), length(at(1) - at(0)));
+    b.sphere(b.material(front, false, jobs), at(0), length(at(1) - at(0)));
   } else {
     // Past the table the tyre is whole: its hub discs take its material.
-    const int hub = hub_material(front) >= 0 ? hub_material(front) : front;
-    b.wheel(b.material(front, false), b.material(hub, false), at(0), at(1), at(2), at(3));
+    auto hub_of = [](int tyre) { return hub_material(tyre) >= 0 ? hub_material(tyre) : tyre; };
+    std::vector<uint8_t> hubs;
+    for (uint8_t j : jobs) hubs.push_back(static_cast<uint8_t>(hub_of(j)));
+    b.wheel(b.material(front, false, jobs), b.material(hub_of(front), false, hubs), at(0), at(1), at(2), at(3));
   }
   b.solid = nullptr;
 }
@@ -201,15 +207,16 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
       continue;
     }
     const int front = selected_material(p, position);
+    const std::vector<uint8_t> jobs(p.materials.begin(), p.materials.end());
     // The loader gives a two-sided primitive its front material for the back.
     const bool two_sided = (p.flags & 1) != 0 && back_is_drawn(front);
     auto at = [&](size_t c) { return corner(record, p, c); };
     switch (p.type) {
       case kPoint:
-        b.part(PartMode::points, b.material(front, false)).positions.push_back(at(0));
+        b.part(PartMode::points, b.material(front, false, jobs)).positions.push_back(at(0));
         break;
       case kLine: {
-        auto& pos = b.part(PartMode::lines, b.material(front, false)).positions;
+        auto& pos = b.part(PartMode::lines, b.material(front, false, jobs)).positions;
         pos.push_back(at(0));
         pos.push_back(at(1));
         break;
@@ -222,7 +229,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
         // The loader's fan (c1, c2, c3), (c1, c3, c4), ...; the engine shows
         // the side from which the corners run clockwise, so each triangle
         // is written reversed.
-        const int id = b.material(front, two_sided);
+        const int id = b.material(front, two_sided, jobs);
         for (size_t c = 2; c < p.indices.size(); ++c) b.triangle(id, at(0), at(c), at(c - 1));
       }
     }
@@ -280,7 +287,7 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
     b.check = &holds;
     found.clear();
     add_solid(b, record, p, k, position);
-    KeptPrimitive solid{p.type, p.flags, selected_material(p, position), {}};
+    KeptPrimitive solid{p.type, p.flags, selected_material(p, position), {}, {p.materials.begin(), p.materials.end()}};
     bool fits = !b.stopped;
     for (uint8_t i : p.indices) {
       RecordVertex v = record_vertex(record, i);

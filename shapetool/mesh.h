@@ -32,6 +32,7 @@ struct MeshMaterial {
   uint32_t colour;  // 0xAARRGGBB, the material's first colour
   double alpha;  // 1 solid, 0.5 for the dot and stripe patterns, 0 for trans
   std::string name;  // mat<N>, then the pattern word and "two_sided" when they apply
+  std::vector<uint8_t> paint_jobs;  // the material of its primitives in each paint job
 };
 
 struct MeshPart {
@@ -67,6 +68,7 @@ struct ImportMaterial {
   bool double_sided = false;
   double alpha = 1;
   int number = -1;  // the table number its extras give, -1 for none
+  std::vector<uint8_t> paint_jobs;  // its extras' paint-job table, or the variants'
 };
 
 struct ImportFace {
@@ -88,6 +90,7 @@ struct KeptPrimitive {
   uint8_t flags;
   uint8_t material;
   std::vector<RecordVertex> vertices;  // in the order of its index bytes
+  std::vector<uint8_t> paint_jobs = {};  // its material in each paint job, when known
 };
 
 // Takes out of `object` the triangles of every sphere and wheel that an

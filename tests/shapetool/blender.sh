@@ -3,7 +3,8 @@
 # every step (tests/shapetool/blender_steps.py). The example car and the
 # race cars, exported by shapetool, imported into Blender and exported
 # again unedited, come back with their primitives (lines and points from the
-# extras when Blender drops them) and draw as before; without extras and
+# extras when Blender drops them) and every paint job (from the materials'
+# extras) and draw as before in each; without extras and
 # through OBJ the named wheels and spheres come back; an edited car keeps
 # its solids and says what its materials became; a car made in Blender
 # imports with four wheel primitives. Agreement is counted over the pixels
@@ -46,21 +47,31 @@ for ra, rb in zip(a, b):
 print(f"{100 * same / max(car, 1):.2f} {car - same} {car}")
 PY
 }
-# check_pictures ORIGINAL BACK LEAST: paint job 1 at 640x480.
+# check_pictures ORIGINAL BACK LEAST [PAINT...]: at 640x480, paint job 1
+# unless others are named.
 check_pictures() {
-  "$bin/polysnap" -o a.tga "$1" 1 640 480 2>/dev/null
-  "$bin/polysnap" -o b.tga "$2" 1 640 480 2>/dev/null
-  read -r share differ car <<<"$(agreement a.tga b.tga)"
-  python3 -c "import sys; sys.exit(not $share >= $3)" || fail "$2: $share % of $car car pixels agree ($differ differ), under $3 %"
-  echo "$2: paint job 1 agrees on $share % of $car car pixels ($differ differ)"
+  local original=$1 back=$2 least=$3 paint
+  shift 3
+  for paint in "${@:-1}"; do
+    "$bin/polysnap" -o a.tga "$original" "$paint" 640 480 2>/dev/null
+    "$bin/polysnap" -o b.tga "$back" "$paint" 640 480 2>/dev/null
+    read -r share differ car <<<"$(agreement a.tga b.tga)"
+    python3 -c "import sys; sys.exit(not $share >= $least)" ||
+      fail "$back paint job $paint: $share % of $car car pixels agree ($differ differ), under $least %"
+    echo "$back: paint job $paint agrees on $share % of $car car pixels ($differ differ)"
+  done
 }
+# paint_jobs ARCHIVE: J of its first entry.
+paint_jobs() { python3 -c 'import sys; from fixtures import entry_data; print(entry_data(sys.argv[1])[0][1][2])' "$1"; }
 
 for c in "${cars[@]}"; do
   want=$(counts "$c.3sh")
   st import "$c.extras.glb" -o "$c.extras.3sh" 2>err.txt || fail "$c.extras.glb: $(cat err.txt)"
   [ "$(counts "$c.extras.3sh")" = "$want" ] || fail "$c through Blender with extras: $(counts "$c.extras.3sh"), not $want"
   grep -q 'lines and .* points restored from its extras' err.txt || fail "$c.extras.glb: no word of the restored lines: $(cat err.txt)"
-  check_pictures "$c.3sh" "$c.extras.3sh" 99
+  jobs=$(paint_jobs "$c.3sh")
+  [ "$(paint_jobs "$c.extras.3sh")" = "$jobs" ] || fail "$c through Blender: $(paint_jobs "$c.extras.3sh") paint jobs, not $jobs"
+  check_pictures "$c.3sh" "$c.extras.3sh" 99 $(seq "$jobs")
   st import "$c.plain.glb" -o "$c.plain.3sh" 2>err.txt || fail "$c.plain.glb: $(cat err.txt)"
   read -r _ _ _ spheres wheels <<<"$want"
   read -r _ _ _ got_spheres got_wheels <<<"$(counts "$c.plain.3sh")"
@@ -77,6 +88,7 @@ done
 # material stands for its table number, carried in its extras).
 st import car.edited.glb -o edited.3sh 2>err.txt || fail "car.edited.glb: $(cat err.txt)"
 [ "$(counts edited.3sh)" = "$(counts car.3sh)" ] || fail "the edited car: $(counts edited.3sh), not $(counts car.3sh)"
+[ "$(paint_jobs edited.3sh)" = "$(paint_jobs car.3sh)" ] || fail "the edited car has $(paint_jobs edited.3sh) paint jobs"
 # 10 cm is 2.56 file units at 20 m per scene unit: z 6 to 46 becomes 9 to 49.
 st list edited.3sh | grep -q 'z 9 to 49' || fail "the edited car was not raised 10 cm: $(st list edited.3sh | grep 'file units')"
 grep -q '^shapetool: material "mat1" #3FBC3F: mat1 #C81E1E by its extras$' err.txt ||

@@ -47,7 +47,22 @@ json.dump(g, open("box.gltf", "w"))
 PY
 st import box.gltf -o recoloured.3sh
 ! cmp -s box.3sh recoloured.3sh || fail "a recoloured glTF came back as the original"
-st list recoloured.3sh | grep -q 'J 1' || fail "a rebuilt record has one paint job"
+# Its materials stand for the record's material positions: every paint job
+# comes back from their extras, the number they carry kept over the colour.
+st list recoloured.3sh >recoloured.txt
+grep -q 'J 2' recoloured.txt && grep -q 'paint job 1: materials 1 3 5$' recoloured.txt &&
+  grep -q 'paint job 2: materials 2 4 6$' recoloured.txt || fail "a rebuilt glTF record: $(cat recoloured.txt)"
+# Without those extras, a material is matched and the same in every job.
+python3 - <<'PY'
+import json
+g = json.load(open("box.gltf"))
+for m in g["materials"]:
+    del m["extras"]
+json.dump(g, open("bare.gltf", "w"))
+PY
+st import bare.gltf -o bare.3sh 2>/dev/null
+st list bare.3sh | grep -q 'J 2' && st list bare.3sh | grep -q 'paint job 2: materials 1 3 5$' ||
+  fail "a rebuilt record of bare materials: $(st list bare.3sh)"
 
 # An edited car keeps its wheels and sphere whole where the file still
 # holds them as exported; the body comes back as triangles (two-sided ones
