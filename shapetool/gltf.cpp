@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "scene/scene_store.h"
+#include "shapetool/colour_match.h"
 #include "shapetool/column_matrix.h"
 #include "shapetool/interchange.h"
 #include "platform/files.h"
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr int kArrayBuffer = 34962;
+constexpr const char* kVariants = "KHR_materials_variants";
 // Deeper JSON is refused before the library parses it: its parser frees
 // nested values recursively, and a file of a few million brackets would
 // run it out of stack. glTF itself needs a handful of levels.
@@ -498,26 +501,77 @@ std::vector<uint8_t> paint_job_table(const tinygltf::Value& extras) {
   return table;
 }
 
-bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) {
-  for (const tinygltf::Material& material : m.materials) {
-    ImportMaterial im;
-    im.name = material.name;
-    const auto& f = material.pbrMetallicRoughness.baseColorFactor;
-    im.has_colour = f.size() >= 3;
-    if (im.has_colour) {
-      im.red = srgb_byte(f[0]);
-      im.green = srgb_byte(f[1]);
-      im.blue = srgb_byte(f[2]);
-    }
-    if (f.size() >= 4 && std::isfinite(f[3])) im.alpha = f[3];
-    if (material.extras.Has("material") && material.extras.Get("material").IsInt()) {
-      const int number = material.extras.Get("material").Get<int>();
-      if (number >= 0 && number <= 255) im.number = number;
-    }
-    im.paint_jobs = paint_job_table(material.extras);
-    im.double_sided = material.doubleSided;
-    scene.materials.push_back(im);
+ImportMaterial import_material(const tinygltf::Material& material) {
+  ImportMaterial im;
+  im.name = material.name;
+  const auto& f = material.pbrMetallicRoughness.baseColorFactor;
+  im.has_colour = f.size() >= 3;
+  if (im.has_colour) {
+    im.red = srgb_byte(f[0]);
+    im.green = srgb_byte(f[1]);
+    im.blue = srgb_byte(f[2]);
   }
+  if (f.size() >= 4 && std::isfinite(f[3])) im.alpha = f[3];
+  if (material.extras.Has("material") && material.extras.Get("material").IsInt()) {
+    const int number = material.extras.Get("material").Get<int>();
+    if (number >= 0 && number <= 255) im.number = number;
+  }
+  im.paint_jobs = paint_job_table(material.extras);
+  im.double_sided = material.doubleSided;
+  return im;
+}
+
+// A file's material variants as paint jobs: each primitive whose material
+// carries no paint-job table of its own (that, where both are, wins) gets
+// a copy of it that carries the table its variants give.
+void paint_jobs_from_variants(tinygltf::Model& m) {
+  auto root = m.extensions.find(kVariants);
+  if (root == m.extensions.end() || !root->second.Get("variants").IsArray()) return;
+  const size_t count = root->second.Get("variants").ArrayLen();
+  if (count == 0 || count > 255) return;
+  std::vector<ImportMaterial> read;
+  for (const tinygltf::Material& material : m.materials) read.push_back(import_material(material));
+  auto number = [&](int material) {
+    return material >= 0 && static_cast<size_t>(material) < read.size()
+               ? static_cast<uint8_t>(match_material(read[static_cast<size_t>(material)]).number) : uint8_t{0};
+  };
+  std::map<std::pair<int, std::vector<uint8_t>>, int> made;
+  for (tinygltf::Mesh& mesh : m.meshes)
+    for (tinygltf::Primitive& p : mesh.primitives) {
+      auto ext = p.extensions.find(kVariants);
+      const bool own = p.material >= 0 && static_cast<size_t>(p.material) < read.size() &&
+                       !read[static_cast<size_t>(p.material)].paint_jobs.empty();
+      if (ext == p.extensions.end() || own || !ext->second.Get("mappings").IsArray()) continue;
+      std::vector<uint8_t> table(count, number(p.material));
+      const tinygltf::Value& mappings = ext->second.Get("mappings");
+      for (size_t k = 0; k < mappings.ArrayLen(); ++k) {
+        const tinygltf::Value& mapping = mappings.Get(static_cast<int>(k));
+        if (!mapping.Get("material").IsInt() || !mapping.Get("variants").IsArray()) continue;
+        const uint8_t shown = number(mapping.Get("material").Get<int>());
+        for (size_t v = 0; v < mapping.Get("variants").ArrayLen(); ++v) {
+          const tinygltf::Value& j = mapping.Get("variants").Get(static_cast<int>(v));
+          if (j.IsInt() && j.Get<int>() >= 0 && static_cast<size_t>(j.Get<int>()) < count)
+            table[static_cast<size_t>(j.Get<int>())] = shown;
+        }
+      }
+      auto [it, added] = made.try_emplace({p.material, table}, static_cast<int>(m.materials.size()));
+      if (added) {
+        tinygltf::Material copy = p.material >= 0 && static_cast<size_t>(p.material) < m.materials.size()
+                                      ? m.materials[static_cast<size_t>(p.material)] : tinygltf::Material{};
+        tinygltf::Value::Array jobs;
+        for (uint8_t t : table) jobs.emplace_back(int{t});
+        tinygltf::Value::Object extras = copy.extras.IsObject() ? copy.extras.Get<tinygltf::Value::Object>()
+                                                                : tinygltf::Value::Object{};
+        extras["paint_jobs"] = tinygltf::Value(jobs);
+        copy.extras = tinygltf::Value(extras);
+        m.materials.push_back(copy);
+      }
+      p.material = it->second;
+    }
+}
+
+bool read_model(const tinygltf::Model& m, ReadScene& scene, std::string& error) {
+  for (const tinygltf::Material& material : m.materials) scene.materials.push_back(import_material(material));
   if (m.asset.extras.Has("unit") && m.asset.extras.Get("unit").IsNumber()) {
     const double unit = m.asset.extras.Get("unit").GetNumberAsDouble();
     if (unit > 0 && std::isfinite(unit)) scene.unit = unit;
@@ -625,6 +679,47 @@ tinygltf::Primitive add_primitive(tinygltf::Model& model, tinygltf::Buffer& buff
   return primitive;
 }
 
+// The paint jobs a mesh's materials show, 0 when there is but one.
+size_t variant_count(const ExportMesh& mesh) {
+  size_t most = 0;
+  for (const MeshMaterial& m : mesh.materials) most = std::max(most, m.per_paint_job.size());
+  return most;
+}
+
+// Each paint job a material variant, "paint 1", "paint 2", ..., for viewers
+// that switch them; import reads them as paint jobs.
+void add_variants(tinygltf::Model& model, const ExportMesh& mesh) {
+  const size_t count = variant_count(mesh);
+  if (count == 0) return;
+  tinygltf::Value::Array variants;
+  for (size_t j = 0; j < count; ++j)
+    variants.emplace_back(tinygltf::Value::Object{{"name", tinygltf::Value("paint " + std::to_string(j + 1))}});
+  model.extensions[kVariants] = tinygltf::Value(tinygltf::Value::Object{{"variants", tinygltf::Value(variants)}});
+  model.extensionsUsed.push_back(kVariants);
+}
+
+// Each primitive's material in each paint job, the jobs of one material
+// in one mapping.
+void add_variant_mappings(tinygltf::Mesh& out, const ExportMesh& mesh) {
+  for (tinygltf::Primitive& p : out.primitives) {
+    const std::vector<int>& looks = mesh.materials[static_cast<size_t>(p.material)].per_paint_job;
+    if (looks.empty()) continue;
+    tinygltf::Value::Array mappings;
+    std::vector<bool> done(looks.size());
+    for (size_t j = 0; j < looks.size(); ++j) {
+      if (done[j]) continue;
+      tinygltf::Value::Array jobs;
+      for (size_t k = j; k < looks.size(); ++k)
+        if (looks[k] == looks[j]) {
+          done[k] = true;
+          jobs.emplace_back(static_cast<int>(k));
+        }
+      mappings.emplace_back(tinygltf::Value::Object{{"material", tinygltf::Value(looks[j])}, {"variants", tinygltf::Value(jobs)}});
+    }
+    p.extensions[kVariants] = tinygltf::Value(tinygltf::Value::Object{{"mappings", tinygltf::Value(mappings)}});
+  }
+}
+
 // A solid's triangles as one primitive per material, in the order met.
 tinygltf::Mesh solid_mesh(tinygltf::Model& model, tinygltf::Buffer& buffer, const SolidTriangles& solid,
                           double scale) {
@@ -659,10 +754,11 @@ tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
     if (mm.alpha < 1) material.alphaMode = "BLEND";
     // It stands for a material position of the record: the number shown,
     // and the position's material in every paint job.
+    tinygltf::Value::Object extras{{"material", tinygltf::Value(mm.index)}};
     tinygltf::Value::Array jobs;
     for (uint8_t j : mm.paint_jobs) jobs.emplace_back(int{j});
-    material.extras = tinygltf::Value(
-        tinygltf::Value::Object{{"material", tinygltf::Value(mm.index)}, {"paint_jobs", tinygltf::Value(jobs)}});
+    if (!jobs.empty()) extras["paint_jobs"] = tinygltf::Value(jobs);
+    material.extras = tinygltf::Value(extras);
     model.materials.push_back(material);
   }
   tinygltf::Buffer buffer;
@@ -670,6 +766,7 @@ tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
   for (const MeshPart& part : mesh.parts)
     if (!part.positions.empty())
       out_mesh.primitives.push_back(add_primitive(model, buffer, part.mode, part.material, part.positions, scale));
+  add_variant_mappings(out_mesh, mesh);
   model.nodes.emplace_back();
   if (!out_mesh.primitives.empty()) {
     model.nodes[0].mesh = static_cast<int>(model.meshes.size());
@@ -682,10 +779,12 @@ tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
     node.name = solid.type == kWheel ? "wheel" + std::to_string(++wheels) : "sphere" + std::to_string(++spheres);
     node.mesh = static_cast<int>(model.meshes.size());
     model.meshes.push_back(solid_mesh(model, buffer, solid, scale));
+    add_variant_mappings(model.meshes.back(), mesh);
     model.nodes[0].children.push_back(static_cast<int>(model.nodes.size()));
     model.nodes.push_back(node);
   }
   if (!buffer.data.empty()) model.buffers.push_back(buffer);
+  add_variants(model, mesh);
   tinygltf::Scene scene;
   scene.nodes = {0};
   model.scenes.push_back(scene);
@@ -788,5 +887,6 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
     error = "not a usable glTF file: " + (err.empty() ? std::string("no reason given") : cut_quoted_text(err.substr(0, line)));
     return false;
   }
+  paint_jobs_from_variants(model);
   return read_model(model, scene, error);
 }

@@ -182,6 +182,20 @@ void add_solid(MeshBuilder& b, const ShapeRecordView& record, const RecordPrimit
   b.solid = nullptr;
 }
 
+// Each material's look in every paint job, as materials of their own, for
+// readers that switch paint jobs (glTF material variants).
+void add_paint_job_materials(MeshBuilder& b) {
+  const size_t shown = b.mesh.materials.size();
+  for (size_t m = 0; m < shown; ++m) {
+    const std::vector<uint8_t> jobs = b.mesh.materials[m].paint_jobs;
+    if (jobs.size() < 2) continue;
+    const bool double_sided = b.mesh.materials[m].double_sided;
+    std::vector<int> looks;
+    for (uint8_t j : jobs) looks.push_back(b.material(j, double_sided, {}));
+    b.mesh.materials[m].per_paint_job = std::move(looks);
+  }
+}
+
 }  // namespace
 
 Point3 to_interchange(const Point3& p, double scale) {
@@ -234,6 +248,7 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
       }
     }
   }
+  add_paint_job_materials(b);
   return b.mesh;
 }
 

@@ -33,6 +33,9 @@ struct MeshMaterial {
   double alpha;  // 1 solid, 0.5 for the dot and stripe patterns, 0 for trans
   std::string name;  // mat<N>, then the pattern word and "two_sided" when they apply
   std::vector<uint8_t> paint_jobs;  // the material of its primitives in each paint job
+  // With two paint jobs or more: the material (into ExportMesh::materials)
+  // that shows each paint job.
+  std::vector<int> per_paint_job = {};
 };
 
 struct MeshPart {

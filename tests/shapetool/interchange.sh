@@ -181,4 +181,30 @@ sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 1 /' car.obj
 st import car.obj -o edited.3sh 2>/dev/null
 st list edited.3sh | grep -q '^1 entry' && st list edited.3sh | grep -q '1 points, 3 lines, 38 triangles' ||
   fail "an edited OBJ: $(st list edited.3sh | head -5)"
+# 6. Paint jobs: every one a material variant ("paint 1" ...), each
+# material carrying its table in extras; a file with variants only comes
+# back with its paint jobs from them, and the extras win where both are.
+st export car.3sh -o car.gltf
+python3 - <<'PY'
+import json
+g = json.load(open("car.gltf"))
+names = [v["name"] for v in g["extensions"]["KHR_materials_variants"]["variants"]]
+assert names == [f"paint {j}" for j in range(1, 6)] and g["extensionsUsed"] == ["KHR_materials_variants"], g["extensions"]
+for m in g["materials"]:
+    m["extras"].pop("paint_jobs", None)
+json.dump(g, open("variants.gltf", "w"))
+# Both, disagreeing: the extras' table is the one taken.
+g = json.load(open("car.gltf"))
+for mesh in g["meshes"]:
+    for p in mesh["primitives"]:
+        for mapping in p.get("extensions", {}).get("KHR_materials_variants", {}).get("mappings", []):
+            mapping["material"] = 0
+g["nodes"][0]["extras"]["geometry_digest"] = "0" * 16  # rebuilt, not given back
+json.dump(g, open("both.gltf", "w"))
+PY
+st list car.3sh | grep 'paint job' >want.txt
+for f in variants both; do
+  st import $f.gltf -o $f.3sh 2>/dev/null || fail "$f.gltf did not import"
+  st list $f.3sh | grep 'paint job' | diff - want.txt >/dev/null || fail "$f.gltf: $(st list $f.3sh | grep 'paint job')"
+done
 echo "interchange: all cases passed"
