@@ -96,7 +96,8 @@ grep -q '^shapetool: material "mat1" #3FBC3F: mat1 #C81E1E by its extras$' err.t
 [ "$(grep -c '^shapetool: material ' err.txt)" = "$(python3 -c '
 import json, struct
 b = open("car.edited.glb", "rb").read()
-print(len(json.loads(b[20:20 + struct.unpack_from("<I", b, 12)[0]])["materials"]))')" ] || fail "not every material is reported: $(cat err.txt)"
+g = json.loads(b[20:20 + struct.unpack_from("<I", b, 12)[0]])
+print(len({p["material"] for m in g["meshes"] for p in m["primitives"]}))')" ] || fail "not every material is reported: $(cat err.txt)"
 
 # Made in Blender: a box car with four wheel cylinders.
 st import made.glb -o made.3sh 2>err.txt || fail "made.glb: $(cat err.txt)"

@@ -52,12 +52,16 @@ st import box.gltf -o recoloured.3sh
 st list recoloured.3sh >recoloured.txt
 grep -q 'J 2' recoloured.txt && grep -q 'paint job 1: materials 1 3 5$' recoloured.txt &&
   grep -q 'paint job 2: materials 2 4 6$' recoloured.txt || fail "a rebuilt glTF record: $(cat recoloured.txt)"
-# Without those extras, a material is matched and the same in every job.
+# Without those extras and the variants, a material is matched and the
+# same in every job.
 python3 - <<'PY'
 import json
 g = json.load(open("box.gltf"))
 for m in g["materials"]:
     del m["extras"]
+del g["extensions"], g["extensionsUsed"]
+for p in g["meshes"][0]["primitives"]:
+    p.pop("extensions", None)
 json.dump(g, open("bare.gltf", "w"))
 PY
 st import bare.gltf -o bare.3sh 2>/dev/null
