@@ -7,8 +7,8 @@
 
 #include "base/path_text.h"
 #include "base/text_escape.h"
+#include "driver/png_file.h"
 #include "driver/video_writer.h"
-#include "image/tga.h"
 #include "platform/frame_workers.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -212,9 +212,9 @@ bool write_picture(const FrameSink* sink, int32_t f, std::string* problem) {
   const std::string name = request.range ? frame_file_name(r.output, f) : r.output;
   // A still keeps the clear colour as alpha unless asked for a background.
   if (r.background_given) image_composite_clear(target_image, target_image, r.background);
-  tga_save(name, target_image, request.range ? NameOrigin::invented : NameOrigin::typed);
-  if (tga_status.code == 0) return true;
-  *problem = cut_quoted_text(name) + ": " + tga_status_reason();
+  const std::string why = save_picture(name, target_image, request.range ? NameOrigin::invented : NameOrigin::typed);
+  if (why.empty()) return true;
+  *problem = cut_quoted_text(name) + ": " + why;
   return false;
 }
 

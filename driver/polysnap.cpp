@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "driver/command_line.h"
+#include "driver/png_file.h"
 #include "driver/render_job.h"
-#include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "raster/surface.h"
@@ -51,9 +51,8 @@ int run_polysnap(const std::vector<std::string>& args, std::FILE* out, std::FILE
     status = 1;
   } else {
     // The writer refuses "defmat.txt" too, which the render has opened by now.
-    tga_save(request.output_name, result.image.get());
-    if (tga_status.code != 0) {
-      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), tga_status_reason());
+    if (const std::string why = save_picture(request.output_name, result.image.get()); !why.empty()) {
+      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), why.c_str());
       status = 1;
     }
   }
