@@ -156,8 +156,9 @@ ReadOutcome decode(PngRead& read) {
     return ReadOutcome::damaged;
   }
   png_set_read_fn(png, read.source, read_bytes);
-  // libpng's own refusal of a larger header, besides the check below.
-  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  // Any header libpng can take reaches the check below, which tells the
+  // reader's limit as the TGA reader does.
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
