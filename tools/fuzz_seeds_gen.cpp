@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/png_file.h"
+#include "image/convert.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "raster/surface.h"
@@ -192,6 +194,36 @@ bool tga_seeds(std::vector<Seed>* seeds) {
   mapped.height = 2;
   mapped.data = {0x81, 250, 0x01, 251, 255};
   seeds->emplace_back("map_offset", tga_bytes(mapped));
+  return ok;
+}
+
+// The three kinds our PNG writer makes, and colour types, depths and
+// chunks it does not.
+bool png_seeds(std::vector<Seed>* seeds) {
+  using namespace image_test;
+  if (open_standard_display() != 0) return false;
+  const std::string scratch = make_scratch_directory("ps_seeds_");
+  const Palette levels = build_level_palette();
+  bool ok = true;
+  auto saved = [&](const char* name, Image* image) {
+    const std::string path = scratch + "/" + name + ".png";
+    ok = ok && save_picture(path, image, NameOrigin::typed, levels).empty();
+    image_destroy(image);
+    std::vector<uint8_t> bytes;
+    ok = ok && read_file_bytes(path, bytes, SIZE_MAX);
+    seeds->emplace_back(name, bytes);
+  };
+  saved("rgba", make_image32(6, 5, f_pixels(0xFFFF0000u, kClearColour32)));
+  saved("rgb", make_image32(6, 5, f_pixels()));
+  saved("palette", make_image<uint8_t>(8, 3, 3, {0, 1, 2, 200, 201, 202, 255, 254, 253}));
+  remove_directory_tree(scratch);
+  close_display();
+
+  seeds->emplace_back("grey1", png_bytes(9, 2, 1, 0, {0, 0xA5, 0x80, 0, 0x5A, 0x00}));
+  seeds->emplace_back("grey_alpha16", png_bytes(2, 2, 16, 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0xFF, 0xFF, 0, 0, 0x80, 0x80, 0, 0x10}));
+  seeds->emplace_back("palette_trns", png_bytes(3, 1, 8, 3, {0, 0, 1, 2},
+                                                {{"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}}, {"tRNS", {0, 128}}}));
+  seeds->emplace_back("text_chunk", png_bytes(1, 1, 8, 2, {0, 1, 2, 3}, {{"tEXt", {'k', 0, 'v'}}}));
   return ok;
 }
 
@@ -416,6 +448,14 @@ bool write_tga_seeds(const fs::path& corpus) {
 
 }  // namespace
 
+bool write_png_seeds(const fs::path& corpus) {
+  std::vector<Seed> pictures;
+  bool ok = png_seeds(&pictures);
+  if (!ok) std::fprintf(stderr, "fuzz_seeds_gen: the PNG writer failed\n");
+  for (const auto& [name, bytes] : pictures) ok &= write(corpus / "png_load", name, bytes);
+  return ok;
+}
+
 int main(int argc, char** argv) {
   if (argc > 3 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
     std::printf("Usage: fuzz_seeds_gen [source-dir [corpus-dir]]\nWrites the seed corpora of the fuzz targets.\n");
@@ -438,5 +478,6 @@ int main(int argc, char** argv) {
   ok &= write_track_seeds(corpus, track);
   ok &= write_race_seeds(corpus, track);
   ok &= write_tga_seeds(corpus);
+  ok &= write_png_seeds(corpus);
   return ok ? 0 : 1;
 }
