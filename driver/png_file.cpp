@@ -16,12 +16,13 @@
 
 namespace {
 
-// Level 1 with the Sub filter alone: a race picture is mostly flat runs of
-// sky, key and polygon colour, which the fastest deflate already packs
-// well; the higher levels and the adaptive filter choice cost several times
-// the time for a few per cent of size (bench/png_bench.cpp).
+// Speed first, as numbered frames are written by the hundred: deflate's
+// fastest level and no filter. A 1920x1080 race picture takes 8.9 ms and
+// 51 kB so; the Sub filter costs 25% more time for 10% less size, level 6
+// twice the time for a third of the size, the adaptive filter choice four
+// times the time (bench/png_bench.cpp).
 constexpr int kCompressionLevel = 1;
-constexpr int kFilters = PNG_FILTER_SUB;
+constexpr int kFilters = PNG_FILTER_NONE;
 
 constexpr size_t kSignatureBytes = 8;
 
@@ -69,7 +70,7 @@ bool encode(OutputFile& out, const PngPicture& picture, PngErrors& errors) {
   const ImageInfo& image = *picture.info;
   png_set_write_fn(png, &out, write_bytes, flush_nothing);
   png_set_compression_level(png, kCompressionLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, picture.colour_type == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : kFilters);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                picture.colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (picture.colour_type == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
