@@ -438,23 +438,17 @@ bool write_race_seeds(const fs::path& corpus, const std::string& track) {
   return ok;
 }
 
-bool write_tga_seeds(const fs::path& corpus) {
+// A picture reader's seeds, which its writers made: false, with one line,
+// when they failed.
+bool write_picture_seeds(const fs::path& dir, bool (*make)(std::vector<Seed>*), const char* writers) {
   std::vector<Seed> pictures;
-  bool ok = tga_seeds(&pictures);
-  if (!ok) std::fprintf(stderr, "fuzz_seeds_gen: the TGA writers failed\n");
-  for (const auto& [name, bytes] : pictures) ok &= write(corpus / "tga_load", name, bytes);
+  bool ok = make(&pictures);
+  if (!ok) std::fprintf(stderr, "fuzz_seeds_gen: the %s failed\n", writers);
+  for (const auto& [name, bytes] : pictures) ok &= write(dir, name, bytes);
   return ok;
 }
 
 }  // namespace
-
-bool write_png_seeds(const fs::path& corpus) {
-  std::vector<Seed> pictures;
-  bool ok = png_seeds(&pictures);
-  if (!ok) std::fprintf(stderr, "fuzz_seeds_gen: the PNG writer failed\n");
-  for (const auto& [name, bytes] : pictures) ok &= write(corpus / "png_load", name, bytes);
-  return ok;
-}
 
 int main(int argc, char** argv) {
   if (argc > 3 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
@@ -477,7 +471,7 @@ int main(int argc, char** argv) {
   ok &= write_command_seeds(corpus);
   ok &= write_track_seeds(corpus, track);
   ok &= write_race_seeds(corpus, track);
-  ok &= write_tga_seeds(corpus);
-  ok &= write_png_seeds(corpus);
+  ok &= write_picture_seeds(corpus / "tga_load", tga_seeds, "TGA writers");
+  ok &= write_picture_seeds(corpus / "png_load", png_seeds, "PNG writer");
   return ok ? 0 : 1;
 }

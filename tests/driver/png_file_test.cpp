@@ -14,26 +14,20 @@
 #include "image/convert.h"
 #include "tests/image/image_test_support.h"
 #include "tests/support/optional_tool.h"
+#include "tests/support/pillow.h"
 
 using namespace image_test;
 
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kMagick = "/usr/bin/convert";
 
 // read FILE DUMP: mode, size and RGBA bytes. write RAW MODE W H FILE: a PNG
 // of raw bytes in Pillow's mode (a "P" file takes a grey palette with entry 3
 // transparent).
 constexpr const char* kScript = R"PY(
-import sys
-from PIL import Image
 if sys.argv[1] == "read":
-    im = Image.open(sys.argv[2])
-    im.load()
-    with open(sys.argv[3], "wb") as out:
-        out.write(("%s %d %d\n" % (im.mode, im.size[0], im.size[1])).encode())
-        out.write(im.convert("RGBA").tobytes())
+    read(sys.argv[2], sys.argv[3])
 else:
     _, _, raw, mode, w, h, target = sys.argv
     with open(raw, "rb") as f:
@@ -46,11 +40,7 @@ else:
         im.save(target, format="PNG")
 )PY";
 
-struct Seen {
-  std::string mode;
-  int w = 0, h = 0;
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB
-};
+using Seen = PillowPicture;
 
 // Segments of random colours; with_key leaves every fourth one the clear
 // colour, as a frame's background is.
@@ -64,7 +54,7 @@ std::vector<uint32_t> picture(int w, int h, bool with_key) {
   return p;
 }
 
-class PngFile : public ImageTest {
+class PngFile : public PillowTest {
  protected:
   bool exists(const std::string& name) { return ::access(path(name).c_str(), F_OK) == 0; }
 };
@@ -73,28 +63,7 @@ class PngInterop : public PngFile {
  protected:
   void SetUp() override {
     PngFile::SetUp();
-    const std::string probe = std::string(kPython) + " -c 'import PIL' 2>/dev/null";
-    POLYSNAP_SKIP_UNLESS(std::system(probe.c_str()) == 0,
-                         std::string("needs ") + kPython + " with Pillow (Debian package python3-pil)");
-    write_file(path("pil.py"), std::vector<uint8_t>(kScript, kScript + std::strlen(kScript)));
-  }
-
-  void python(const std::string& args) {
-    const std::string command = std::string(kPython) + " " + path("pil.py") + " " + args;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-
-  Seen pillow_read(const std::string& file) {
-    Seen seen;
-    python("read " + file + " " + path("dump"));
-    const std::vector<uint8_t> dump = read_file(path("dump"));
-    const auto newline = std::find(dump.begin(), dump.end(), '\n');
-    std::istringstream head(std::string(dump.begin(), newline));
-    head >> seen.mode >> seen.w >> seen.h;
-    for (auto p = newline + 1; p + 3 < dump.end(); p += 4)
-      seen.pixels.push_back(static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-                            static_cast<uint32_t>(p[1]) << 8 | p[2]);
-    return seen;
+    start_pillow(kScript);
   }
 };
 
