@@ -27,7 +27,8 @@ constexpr const char* kPolyviewUsage =
     "  --paused                 start paused\n"
     "  --speed S                replay speed, 0.25 to 8 (default 1)\n"
     "  -o, --output NAME        base name of F12 pictures (default view.tga, which\n"
-    "                           gives view_00012.tga for frame 12; not a stream)\n"
+    "                           gives view_00012.tga for frame 12; a name ending\n"
+    "                           .png writes PNG; not a stream)\n"
     "  --data DIR               read stxlat.cfg, defmat.txt and the car shapes from DIR\n"
     "  --materials FILE         material table (default defmat.txt, as above)\n"
     "  -h, --help               show this text\n"
@@ -44,7 +45,7 @@ constexpr const char* kPolyviewUsage =
     "  F5                       free view: W/S forward/back, A/D left/right,\n"
     "                           Q/E down/up, right mouse button drag to turn\n"
     "  F11                      fullscreen\n"
-    "  F12                      write the picture shown as a TGA file\n"
+    "  F12                      write the picture shown as a TGA or PNG file\n"
     "  Escape                   quit\n"
     "A left click or drag on the panel's seek bar moves the replay there.\n";
 

@@ -10,9 +10,9 @@
 
 #include "base/text_escape.h"
 #include "driver/command_top.h"
+#include "driver/png_file.h"
 #include "driver/polyview.h"
 #include "driver/window_page.h"
-#include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/mouse.h"
 #include "raster/surface.h"
@@ -34,9 +34,8 @@ void key(const Viewer* v, const RaceOptions& r, const WindowEvent& e, bool* quit
       const std::string name = frame_file_name(r.output, v->shown_frame);
       // A still, as polyscene writes it: filled only when asked.
       if (r.background_given) image_composite_clear(target_image, target_image, r.background);
-      tga_save(name, target_image, NameOrigin::invented);
-      if (tga_status.code != 0)
-        std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), tga_failure_text(name).c_str());
+      const std::string why = save_picture(name, target_image, NameOrigin::invented);
+      if (!why.empty()) std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), why.c_str());
       return;
     }
     case Key::kEscape: *quit = true; return;
