@@ -29,14 +29,15 @@ std::string number(double v) {
   return text;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Byte by byte: a search for either of two bytes runs a search per byte,
+// and words here are a few bytes long.
 std::string_view next_word(std::string_view& line) {
-  size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    line = {};
-    return {};
-  }
-  size_t end = line.find_first_of(" \t", start);
-  if (end == std::string_view::npos) end = line.size();
+  size_t start = 0;
+  while (start < line.size() && is_blank(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !is_blank(line[end])) ++end;
   const std::string_view word = line.substr(start, end - start);
   line.remove_prefix(end);
   return word;
