@@ -50,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(view->race.follow >= 0 && view->race.follow <= kMaxPlayers);
     check(!view->race.free_camera || view->race.follow == 0);
   } else {
-    check(help || !error.empty());
+    check(help || !error.empty() || asks_for_version(kPolyviewCommand, args));
   }
 
   help = false;
   error.clear();
   const std::optional<SceneRequest> scene = parse_scene_request(args, &error, &help);
   if (!scene) {
-    check(help || !error.empty());
+    check(help || !error.empty() || asks_for_version(kPolysceneCommand, args));
     return 0;
   }
   const RaceOptions& s = scene->race;
