@@ -108,19 +108,6 @@ int pointer_owes_picture() {
   return g_viewer.redraw ? 1 : 0;
 }
 
-// The race commands' front end as the page uses it: the picture options and
-// polyview's --paused from the address, and --free-view for its follow=0,
-// the free view from polyscene's camera (which wins over --follow).
-constexpr const char* kPageFlags[] = {"--paused", "--free-view"};
-constexpr RaceCommand kPageCommand{.program = "page",
-                                   .usage = "",
-                                   .frames = FrameRange::from_zero,
-                                   .takes_picture_options = true,
-                                   .needs_a_library = true,
-                                   .car_shapes_must_load = true,
-                                   .own_options = {},
-                                   .own_flags = kPageFlags,
-                                   .follows_player_one = true};
 
 }  // namespace
 
