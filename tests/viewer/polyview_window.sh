@@ -11,6 +11,7 @@ source_dir="$3"
 out_dir="$4"
 case_name="$5"
 source "$source_dir/tests/support/optional_tool.sh"
+source "$source_dir/tests/support/example_files.sh"
 fail() { echo "polyview $case_name: $*" >&2; exit 1; }
 
 need_program "$bin/polyview" "needs SDL2, Debian package libsdl2-dev"
@@ -31,7 +32,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp -r "$source_dir/examples/race/." "$work/"
+copy_example_race "$source_dir" "$work"
 cd "$work"
 libs=(scenery1.lib scenery2.lib)
 export LSAN_OPTIONS="suppressions=$source_dir/tests/viewer/lsan_window.supp:print_suppressions=0"

@@ -4,7 +4,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  canvasPixels, comparePixels, downloaded, errorText, expect, openView, probeVideo, readPng, readTga, runCases, runNative,
+  canvasPixels, comparePixels, copyExampleRace, downloaded, errorText, expect, openView, probeVideo, readPng, readTga, runCases, runNative,
   scratchDir, sourceDir, startBrowser, startServer,
 } from "./harness.mjs";
 import { centralRecord, zipBytes } from "./fixtures.mjs";
@@ -12,7 +12,7 @@ import { centralRecord, zipBytes } from "./fixtures.mjs";
 const [binDir, screenshots] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = scratchDir();
 const raceDir = path.join(work, "race");
-fs.cpSync(path.join(sourceDir, "examples/race"), raceDir, { recursive: true });
+copyExampleRace(raceDir);
 const libraries = ["scenery1.lib", "scenery2.lib"];
 let pictures = 0;
 const polyscene = (options) => {
