@@ -279,19 +279,6 @@ case "$case_name" in
     eval "${command/polyscene/\"\$bin/polyscene\"} -o copied.tga" || fail "the copied command failed"
     until_shows copied.tga > /dev/null
     ;;
-  fullscreen)
-    # No window manager here: F11 itself makes the window the screen's size,
-    # and the page is drawn at that size; F11 again gives the window back.
-    start_x
-    scene --frame 30 --follow 1 -o start.tga
-    scene --frame 30 --follow 1 --size 1280x1024 -o full.tga
-    start_viewer --paused --frame 30
-    until_shows start.tga > /dev/null
-    xdotool key --window "$wid" F11
-    until_shows full.tga > /dev/null
-    xdotool key --window "$wid" F11
-    until_shows start.tga > /dev/null
-    ;;
   no_surface)
     # SDL makes no window surface for an 8-bit screen, as it makes none when
     # memory runs out: the viewer ends with its one line, never stays black.
@@ -351,6 +338,13 @@ case "$case_name" in
     start_viewer --paused --frame 30
     until_shows start.tga > /dev/null
     xdotool windowsize "$wid" 401 299  # rows padded in the page
+    until_shows expected.tga > /dev/null
+    # No window manager here: F11 itself makes the window the screen's size,
+    # and the page is drawn at that size; F11 again gives the window back.
+    scene --frame 30 --follow 1 --size 1280x1024 -o full.tga
+    xdotool key --window "$wid" F11
+    until_shows full.tga > /dev/null
+    xdotool key --window "$wid" F11
     until_shows expected.tga > /dev/null
     ;;
   no_display)
