@@ -291,7 +291,7 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
 
 namespace {
 
-constexpr const char* kPageFlags[] = {"--paused", "--free-view"};
+constexpr const char* kPageFlags[] = {"--paused", "--free-view", "--no-overlay"};
 
 }  // namespace
 
