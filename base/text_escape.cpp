@@ -1,5 +1,6 @@
 #include "base/text_escape.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -42,4 +43,15 @@ std::string cut_quoted_text(std::string_view text) {
   const std::string out = escaped_below(text, 0x20, kMaxQuotedBytes, &taken);
   if (taken == text.size()) return out;
   return out + "\u2026 (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string shell_quoted(std::string_view text) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-+.,/:=@%").find(c) != std::string_view::npos;
+  };
+  if (!text.empty() && std::all_of(text.begin(), text.end(), plain)) return std::string(text);
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
 }

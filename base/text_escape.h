@@ -23,3 +23,8 @@ inline constexpr size_t kMaxQuotedBytes = 200;
 // escapes as fit in kMaxQuotedBytes bytes, then "… (N bytes)" with N the
 // length of the text before escaping.
 std::string cut_quoted_text(std::string_view text);
+
+// The text as one word for a POSIX shell: as it is when it holds only
+// letters, digits and _ - + . , / : = @ %, else in single quotes (a quote
+// inside as '\'').
+std::string shell_quoted(std::string_view text);

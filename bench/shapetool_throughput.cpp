@@ -1,8 +1,9 @@
 // shapetool's export and import throughput, in bytes of input per second:
 // every entry of a 100-entry library exported to .glb and imported again,
-// and a 500-object OBJ (200 triangles each) imported into a 500-entry
-// archive. Each has a baseline measured in the same run: the engine's own
-// load of the same library, and a bare line scan of the same OBJ text.
+// and 500 objects, each as large as a shape record holds, imported from one
+// OBJ and from one GLB into a 500-entry archive. Each has a baseline
+// measured in the same run: the engine's own load of the same library, and
+// a bare line scan of the same OBJ text.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/import_models.h"
 #include "shapetool/commands.h"
 #include "shapetool/units.h"
 #include "scene/materials.h"
@@ -20,8 +22,6 @@
 namespace {
 
 constexpr int kLibraryEntries = 100;
-constexpr int kObjObjects = 500;
-constexpr int kTrianglesPerObject = 200;
 
 // A scenery-like shape: a ring of quads and triangles with lines and points,
 // in about as many materials as the example car uses.
@@ -54,29 +54,6 @@ std::vector<uint8_t> library_bytes() {
     shapes.push_back(library_shape(k));
   }
   return archive_of_shapes(names, shapes);
-}
-
-std::string obj_text() {
-  std::string text = "# 500 objects of 200 triangles\n";
-  size_t base = 1;
-  char line[96];
-  for (int o = 0; o < kObjObjects; ++o) {
-    std::snprintf(line, sizeof line, "o o%03d\n", o);
-    text += line;
-    const int columns = kTrianglesPerObject / 2 + 1;
-    for (int c = 0; c < columns; ++c)
-      for (int r = 0; r < 2; ++r) {
-        std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", 0.01 * c, 0.05 * r + 0.001 * o, -0.02 * (o % 7));
-        text += line;
-      }
-    for (int c = 0; c + 1 < columns; ++c) {
-      const size_t a = base + 2 * c;
-      std::snprintf(line, sizeof line, "f %zu %zu %zu\nf %zu %zu %zu\n", a, a + 2, a + 1, a + 1, a + 2, a + 3);
-      text += line;
-    }
-    base += 2 * columns;
-  }
-  return text;
 }
 
 void BM_LibraryExportImport(benchmark::State& state) {
@@ -119,29 +96,36 @@ void BM_LibraryEngineLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryEngineLoad)->Unit(benchmark::kMillisecond);
 
-void BM_Obj500Import(benchmark::State& state) {
+// A --library import: the model's objects become the archive's entries.
+void import_model(benchmark::State& state, const std::vector<uint8_t>& bytes, ModelFormat format) {
   load_materials_from_text("");
-  const std::string text = obj_text();
-  const std::vector<uint8_t> bytes(text.begin(), text.end());
   for (auto _ : state) {
     ReadScene scene;
     std::string error;
     std::vector<uint8_t> archive;
     std::vector<std::string> notes;
-    // 500 objects, each an entry, at a metre per unit as they were made.
+    // Each object an entry, at a metre per unit as they were made.
     const ImportSettings settings{.library = true, .unit = 1};
-    if (!read_model_bytes(bytes, ModelFormat::obj, "", scene, error) || !import_scene(scene, settings, archive, notes, error))
+    if (!read_model_bytes(bytes, format, "", scene, error) || !import_scene(scene, settings, archive, notes, error))
       state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(archive.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
-  state.counters["obj_bytes"] = static_cast<double>(bytes.size());
+  state.counters["model_bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_Obj500Import(benchmark::State& state) {
+  const std::string text = full_records_obj();
+  import_model(state, std::vector<uint8_t>(text.begin(), text.end()), ModelFormat::obj);
 }
 BENCHMARK(BM_Obj500Import)->Unit(benchmark::kMillisecond);
 
+void BM_Glb500Import(benchmark::State& state) { import_model(state, full_records_glb(), ModelFormat::glb); }
+BENCHMARK(BM_Glb500Import)->Unit(benchmark::kMillisecond);
+
 // Baseline: finding every line of the same text, the least any reader does.
 void BM_Obj500LineScan(benchmark::State& state) {
-  const std::string text = obj_text();
+  const std::string text = full_records_obj();
   for (auto _ : state) {
     size_t lines = 0;
     for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));

@@ -7,8 +7,8 @@
 
 #include "base/path_text.h"
 #include "base/text_escape.h"
+#include "driver/png_file.h"
 #include "driver/video_writer.h"
-#include "image/tga.h"
 #include "platform/frame_workers.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
@@ -22,14 +22,15 @@ namespace {
 constexpr const char* kPolysceneUsage =
     "Usage: polyscene [options] <race_directory> <library_archive>...\n"
     "\n"
-    "Renders a race scene at one replay frame into a TGA picture, with the\n"
+    "Renders a race scene at one replay frame into a TGA or PNG picture, with the\n"
     "replay panel drawn over it, or a range of frames into pictures or one\n"
     "video. Libraries are loaded in the order given; the\n"
     "track's shape numbers count across them. \"stxlat.cfg\", \"defmat.txt\" and\n"
     "the car shape files are read from the current directory, or --data.\n"
     "\n"
     "Options:\n"
-    "  -o, --output NAME        picture to write (default scene.tga); with --frames\n"
+    "  -o, --output NAME        picture to write (default scene.tga; a name ending\n"
+    "                           .png writes PNG); with --frames\n"
     "                           each frame goes to NAME with _<frame> before the\n"
     "                           extension, e.g. scene_00012.tga; \"-\", a device\n"
     "                           or a FIFO is written as a stream (not with --frames);\n"
@@ -216,9 +217,9 @@ bool write_picture(const FrameSink* sink, int32_t f, std::string* problem) {
   const std::string name = request.range ? frame_file_name(r.output, f) : r.output;
   // A still keeps the clear colour as alpha unless asked for a background.
   if (r.background_given) image_composite_clear(target_image, target_image, r.background);
-  tga_save(name, target_image, request.range ? NameOrigin::invented : NameOrigin::typed);
-  if (tga_status.code == 0) return true;
-  *problem = cut_quoted_text(name) + ": " + tga_failure_text(name);
+  const std::string why = save_picture(name, target_image, request.range ? NameOrigin::invented : NameOrigin::typed);
+  if (why.empty()) return true;
+  *problem = cut_quoted_text(name) + ": " + why;
   return false;
 }
 

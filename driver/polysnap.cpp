@@ -4,7 +4,7 @@
 
 #include "driver/command_line.h"
 #include "driver/command_top.h"
-#include "driver/picture_format.h"
+#include "driver/png_file.h"
 #include "driver/render_job.h"
 #include "driver/version.h"
 #include "image/tga.h"
@@ -73,10 +73,8 @@ int run_polysnap(const std::vector<std::string>& all_args, std::FILE* out, std::
     status = 1;
   } else {
     // The writer refuses the material table too, which the render has opened by now.
-    picture_writer_for(request.output_name)(request.output_name, result.image.get(), NameOrigin::typed);
-    if (tga_status.code != 0) {
-      const std::string reason = tga_failure_text(request.output_name);
-      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), reason.c_str());
+    if (const std::string why = save_picture(request.output_name, result.image.get()); !why.empty()) {
+      std::fprintf(err, "polysnap: %s: %s\n", request.output_name.c_str(), why.c_str());
       status = 1;
     } else {
       if (!result.materials_read) print_warning(err, "polysnap", missing_materials_warning(options.materials));

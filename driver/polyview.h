@@ -16,6 +16,7 @@ struct ViewRequest {
   RaceOptions race;
   bool paused;
   double speed;
+  bool no_overlay;
 };
 
 // Parses the arguments (without the program name) through the race
@@ -24,3 +25,14 @@ struct ViewRequest {
 std::optional<ViewRequest> parse_view_request(const std::vector<std::string>& args, std::string* error, bool* help);
 
 extern const RaceCommand kPolyviewCommand;
+
+// The polyscene command, one line, that draws what the viewer shows: the
+// frame, the free camera's numbers to 17 significant digits or the player
+// followed and the view, the page's size and the picture options given,
+// every word shell-quoted.
+std::string polyscene_command(const RaceOptions& race, const RaceView& look, int32_t frame, int32_t width,
+                              int32_t height);
+
+// "polyview — race1 — 0:05.60 / 0:09.95 — paused": the race directory's
+// last name, the time shown and the time at the end, and the state.
+std::string viewer_title(const std::string& race_directory, const Viewer& v);

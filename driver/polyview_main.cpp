@@ -10,9 +10,9 @@
 
 #include "base/text_escape.h"
 #include "driver/command_top.h"
+#include "driver/png_file.h"
 #include "driver/polyview.h"
 #include "driver/window_page.h"
-#include "image/tga.h"
 #include "platform/input_file.h"
 #include "platform/mouse.h"
 #include "raster/surface.h"
@@ -27,16 +27,28 @@ double now_seconds() {
 }
 
 // The window's own keys; the rest are every viewer's.
-void key(const Viewer* v, const RaceOptions& r, const WindowEvent& e, bool* quit) {
+void key(Viewer* v, const RaceOptions& r, const WindowEvent& e, double now, bool* quit) {
   switch (e.key) {
     case Key::kF11: toggle_fullscreen(); return;
     case Key::kF12: {
       const std::string name = frame_file_name(r.output, v->shown_frame);
-      // A still, as polyscene writes it: filled only when asked.
+      // A still, as polyscene writes it: no overlay, filled only when asked.
+      viewer_draw_plain(v);
       if (r.background_given) image_composite_clear(target_image, target_image, r.background);
-      tga_save(name, target_image, NameOrigin::invented);
-      if (tga_status.code != 0)
-        std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), tga_failure_text(name).c_str());
+      if (const std::string why = save_picture(name, target_image, NameOrigin::invented); !why.empty()) {
+        std::fprintf(stderr, "polyview: %s: %s\n", cut_quoted_text(name).c_str(), why.c_str());
+        return;
+      }
+      std::printf("%s\n", name.c_str());
+      std::fflush(stdout);
+      viewer_say(v, "saved " + name, now);
+      return;
+    }
+    case Key::kC: {
+      const std::string line = polyscene_command(r, v->look, v->shown_frame, render_width, render_height);
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+      viewer_say(v, set_clipboard_text(line) ? "copied the polyscene command" : "printed the polyscene command", now);
       return;
     }
     case Key::kEscape: *quit = true; return;
@@ -58,7 +70,7 @@ bool handle(Viewer* v, const RaceOptions& r, const WindowEvent& e, double now, b
       *quit = true;
       break;
     case WindowEventKind::kKey:
-      if (!viewer_key(v, e.key, e.shift, e.digit, now)) key(v, r, e, quit);
+      if (!viewer_key(v, e.key, e.shift, e.digit, now)) key(v, r, e, now, quit);
       break;
     case WindowEventKind::kResized: {
       const int32_t w = e.width < 1 ? 1 : e.width > 32767 ? 32767 : e.width;
@@ -98,12 +110,18 @@ int run(const ViewRequest& request) {
   v.clock = ReplayClock{0, 0.0, request.speed, request.paused};
   clock_seek(&v.clock, r.frame, now_seconds(), replay_last_frame);
   v.redraw = true;
+  v.overlay.off = request.no_overlay;
 
   WindowEvent events[256];
   bool quit = false;
+  std::string title;
   while (!quit) {
     if (viewer_draw(&v, now_seconds()) && !shown(r.background)) return 1;
-    const double due = clock_next_frame_in(v.clock, now_seconds());
+    if (std::string now_title = viewer_title(r.race_directory, v); now_title != title) {
+      title = std::move(now_title);
+      set_window_title(title);
+    }
+    const double due = viewer_next_change_in(v, now_seconds());
     const int32_t timeout_ms = due < 0 ? -1 : static_cast<int32_t>(std::ceil(due * 1000.0));
     const int32_t count = wait_window_events(timeout_ms, events, 256);
     const double after = now_seconds();

@@ -289,6 +289,22 @@ ParseOutcome parse_words(const RaceCommand& command, const std::vector<std::stri
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kPageFlags[] = {"--paused", "--free-view", "--no-overlay"};
+
+}  // namespace
+
+const RaceCommand kPageCommand{.program = "page",
+                               .usage = "",
+                               .frames = FrameRange::from_zero,
+                               .takes_picture_options = true,
+                               .needs_a_library = true,
+                               .car_shapes_must_load = true,
+                               .own_options = {},
+                               .own_flags = kPageFlags,
+                               .follows_player_one = true};
+
 bool asks_for_version(const RaceCommand& command, const std::vector<std::string>& args) {
   return !asks_for(command, args, is_help) && asks_for(command, args, is_version);
 }

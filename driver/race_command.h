@@ -83,6 +83,11 @@ ParseOutcome parse_race_arguments(const RaceCommand& command, const std::vector<
 // help is asked for), for a command that reads its own options after these.
 bool asks_for_version(const RaceCommand& command, const std::vector<std::string>& args);
 
+// The race commands' front end as the web page uses it: the picture options
+// and polyview's --paused from the address, and --free-view for its
+// follow=0, the free view from polyscene's camera (which wins over --follow).
+extern const RaceCommand kPageCommand;
+
 // The same options without the race directory and libraries, for a front end
 // whose race comes apart from its words (the web page's, from the files it
 // is given): a word that is no option is refused.

@@ -1,6 +1,7 @@
 // The arguments of the commands: the input split at NUL bytes into an
 // argument list, read by polysnap's parser and the race commands' one
-// (scenedump, polyscene and polyview).
+// (scenedump, polyscene and polyview), and by the same parser without race
+// words, as the web page reads its address.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -50,14 +51,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(view->race.follow >= 0 && view->race.follow <= kMaxPlayers);
     check(!view->race.free_camera || view->race.follow == 0);
   } else {
-    check(help || !error.empty());
+    check(help || !error.empty() || asks_for_version(kPolyviewCommand, args));
+  }
+
+  error.clear();
+  RaceOptions page;
+  const ParseOutcome asked = parse_race_view_arguments(kPageCommand, args, &page, &error);
+  if (asked == ParseOutcome::run) {
+    check(page.race_directory.empty() && page.libraries.empty());
+    check(page.width >= 1 && page.height >= 1 && page.frame >= 0);
+    check(page.follow >= 0 && page.follow <= kMaxPlayers);
+    check(!page.free_camera || page.follow == 0);
+  } else if (asked == ParseOutcome::error) {
+    check(!error.empty());
   }
 
   help = false;
   error.clear();
   const std::optional<SceneRequest> scene = parse_scene_request(args, &error, &help);
   if (!scene) {
-    check(help || !error.empty());
+    check(help || !error.empty() || asks_for_version(kPolysceneCommand, args));
     return 0;
   }
   const RaceOptions& s = scene->race;

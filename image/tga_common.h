@@ -29,6 +29,9 @@ std::string tga_failure_text(std::string_view file_name);
 // 256 entries of blue, green, red; entry n starts at byte 3n.
 using Palette = std::array<uint8_t, 768>;
 
+// The widest and tallest picture the readers take, whatever the format.
+inline constexpr uint32_t kMaxPictureSide = 8192;
+
 // Codes of tga_status. tga_load checks in this order: 201/208, 206 for a
 // file shorter than its 18-byte header, 202 (nothing but the size is looked
 // at first), 203, 205, 206 for data too short to fill the image, 207, and 206
@@ -72,7 +75,7 @@ inline constexpr TgaMessage kTgaMessages[] = {
     // Width or height above 65535, which the header cannot hold; no file touched.
     {kTgaTooWide, 0, "Image is too large for a TGA file"},
     {kTgaNotFound, 0, "File not found"},  // tga_load, no such file
-    {kTgaTooLarge, 0, "Image is too large"},  // width or height above 8192
+    {kTgaTooLarge, 0, "Image is too large"},  // width or height above kMaxPictureSide
     {kTgaXInverted, 0, "Format not supported: X axis is inverted"},  // descriptor bit 4 set
     {kTgaNoBuffer, 0, "Could not allocate a buffer to decompress image"},
     {kTgaUnsupported, 0, "Unsupported format"},  // depth / type / alpha outside the table

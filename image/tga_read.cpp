@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxSide = 8192;
-
 enum class Decoding { rle, raw };
 
 struct Format {
@@ -239,7 +237,7 @@ Image* decode_file(const uint8_t* data, size_t size, Palette* palette_out) {
     return nullptr;
   }
   const TgaHeader h = parse_header(data);
-  if (h.width > kMaxSide || h.height > kMaxSide) {
+  if (h.width > kMaxPictureSide || h.height > kMaxPictureSide) {
     tga_fail(kTgaTooLarge);
     return nullptr;
   }
@@ -306,7 +304,7 @@ Image* tga_load(const std::string& file_name, Palette* palette_out) {
   const size_t got = read_input(file, 0, head, kHeaderBytes);
   if (got < kHeaderBytes) {
     tga_fail(kTgaTruncated);
-  } else if (const TgaHeader h = parse_header(head); h.width > kMaxSide || h.height > kMaxSide) {
+  } else if (const TgaHeader h = parse_header(head); h.width > kMaxPictureSide || h.height > kMaxPictureSide) {
     tga_fail(kTgaTooLarge);
   } else {
     // Trailing bytes beyond what any pixel data could need are never read.

@@ -78,7 +78,9 @@ bool writable_image(const Image* image, int32_t bytes_per_pixel, ImageInfo* info
   return true;
 }
 
-bool any_translucent(const ImageInfo& info) {
+}  // namespace
+
+bool image_keeps_alpha(const ImageInfo& info) {
   for (int32_t y = 0; y < info.height; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(info.pixels + static_cast<size_t>(y) * info.pitch);
     uint32_t all = 0xFFFFFFFFu;
@@ -87,6 +89,8 @@ bool any_translucent(const ImageInfo& info) {
   }
   return false;
 }
+
+namespace {
 
 // A 16-bit TGA pixel is 1-5-5-5 by the format's definition: the engine's
 // 5-6-5 pixel loses green's lowest bit, and the attribute bit is set.
@@ -100,10 +104,16 @@ const uint8_t* five_five_five(const uint8_t* pixels, uint32_t width, uint8_t* sc
 
 }  // namespace
 
+Palette display_palette() {
+  Palette display;
+  for (int i = 0; i < 256; ++i) palette_get(i, &display[3 * i + 2], &display[3 * i + 1], &display[3 * i]);
+  return display;
+}
+
 void tga_save32(const std::string& file_name, const Image* image, NameOrigin origin) {
   ImageInfo info;
   if (!writable_image(image, 4, &info)) return;
-  const bool alpha = any_translucent(info);
+  const bool alpha = image_keeps_alpha(info);
   uint8_t header[kHeaderBytes];
   base_header(header, info, kTypeTrueColourRle, alpha ? 32 : 24, alpha ? 8 : 0);  // 8 alpha bits
   write_image(file_name, header, {}, info, alpha ? 4 : 3, origin);
@@ -113,21 +123,22 @@ void tga_save(const std::string& file_name, const Image* image, NameOrigin origi
   tga_save32(file_name, image, origin);
 }
 
-void tga_save16(const std::string& file_name, const Image* image) {
+void tga_save16(const std::string& file_name, const Image* image, NameOrigin origin) {
   ImageInfo info;
   if (!writable_image(image, 2, &info)) return;
   uint8_t header[kHeaderBytes];
   base_header(header, info, kTypeTrueColourRle, 16, 0);
-  write_image(file_name, header, {}, info, 2, NameOrigin::typed, five_five_five);
+  write_image(file_name, header, {}, info, 2, origin, five_five_five);
 }
 
-void tga_save8(const std::string& file_name, const Image* image, std::span<const uint8_t> palette) {
+void tga_save8(const std::string& file_name, const Image* image, std::span<const uint8_t> palette,
+               NameOrigin origin) {
   ImageInfo info;
   if (!writable_image(image, 1, &info)) return;
   Palette display;
   std::span<const uint8_t> map;
   if (palette.empty()) {
-    for (int i = 0; i < 256; ++i) palette_get(i, &display[3 * i + 2], &display[3 * i + 1], &display[3 * i]);
+    display = display_palette();
     map = display;
   } else {
     map = palette.first(std::min<size_t>(palette.size() / 3, 65535) * 3);
@@ -137,5 +148,5 @@ void tga_save8(const std::string& file_name, const Image* image, std::span<const
   header[1] = kColourMapPresent;
   put_u16(header + 5, static_cast<uint32_t>(map.size() / 3));
   header[7] = 24;
-  write_image(file_name, header, map, info, 1);
+  write_image(file_name, header, map, info, 1, origin);
 }

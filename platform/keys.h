@@ -39,6 +39,8 @@ enum class Key : uint8_t {
   kD,
   kQ,
   kE,
+  kHelp,  // H or ?
+  kC,
 };
 
 struct WindowEvent {

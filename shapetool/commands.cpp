@@ -2,6 +2,7 @@
 
 #include "base/path_text.h"
 #include "driver/command_top.h"
+#include "driver/png_file.h"
 #include "driver/render_job.h"
 #include "shapetool/listing.h"
 #include "shapetool/output.h"
@@ -157,7 +158,8 @@ int run_export(const ExportOptions& o, std::FILE* err) {
 
 bool read_model_bytes(const std::vector<uint8_t>& bytes, ModelFormat format, const std::string& directory,
                       ReadScene& scene, std::string& error) {
-  if (format == ModelFormat::obj) return read_obj(std::string(bytes.begin(), bytes.end()), directory, scene, error);
+  if (format == ModelFormat::obj)
+    return read_obj(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), directory, scene, error);
   return read_gltf(bytes, format == ModelFormat::glb, directory, scene, error);
 }
 
@@ -203,8 +205,7 @@ int run_icon(const std::string& archive, int paint_job, const std::string& mater
     if (icon == nullptr) {
       status = fail(err, "cannot create the icon");
     } else {
-      tga_save(output, icon);
-      if (tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_failure_text(output));
+      if (const std::string why = save_picture(output, icon); !why.empty()) status = fail(err, shown(output) + ": " + why);
       image_destroy(icon);
       if (status == 0 && !result.materials_read) print_warning(err, "shapetool", missing_materials_warning(materials));
     }
@@ -219,28 +220,29 @@ int run_convert(const std::string& input, int depth, const std::string& output, 
   open_standard_display();
   int status = 0;
   Palette map{};
-  Image* loaded = tga_load(input, &map);
+  std::string problem;
+  Image* loaded = load_picture(input, &map, &problem);
   if (loaded == nullptr) {
-    status = fail(err, shown(input) + ": " + cut_quoted_text(tga_status.message));
+    status = fail(err, shown(input) + ": " + cut_quoted_text(problem));
   } else {
     ImageInfo info;
     image_info(loaded, &info);
     Image* full = info.bytes_per_pixel == 1 ? image_8_to_32(loaded, map)
                   : info.bytes_per_pixel == 2 ? image_16_to_32(loaded) : loaded;
     Image* converted = nullptr;
+    const Palette levels = build_level_palette();
     if (full == nullptr) {
       status = fail(err, shown(input) + ": cannot convert the picture");
     } else if (depth == 8) {
-      const Palette levels = build_level_palette();
       converted = image_32_to_8(full, levels);
-      tga_save8(output, converted, levels);
     } else if (depth == 16) {
       converted = image_32_to_16(full);
-      tga_save16(output, converted);
-    } else {
-      tga_save32(output, full);
     }
-    if (status == 0 && tga_status.code != kTgaOk) status = fail(err, shown(output) + ": " + tga_failure_text(output));
+    if (status == 0) {
+      if (const std::string why = save_picture(output, depth == 8 || depth == 16 ? converted : full, NameOrigin::typed, levels);
+          !why.empty())
+        status = fail(err, shown(output) + ": " + why);
+    }
     image_destroy(converted);
     if (full != loaded) image_destroy(full);
     image_destroy(loaded);

@@ -15,10 +15,12 @@ std::string owner_of(const std::string& name) {
 
 void append_object(ImportObject& into, const ImportObject& from) {
   const uint32_t base = static_cast<uint32_t>(into.vertices.size());
+  const uint32_t first = static_cast<uint32_t>(into.corners.size());
   into.vertices.insert(into.vertices.end(), from.vertices.begin(), from.vertices.end());
+  for (uint32_t c : from.corners) into.corners.push_back(c + base);
   for (ImportFace f : from.faces) {
-    for (uint32_t& c : f.corners) c += base;
-    into.faces.push_back(std::move(f));
+    f.first += first;
+    into.faces.push_back(f);
   }
 }
 

@@ -317,6 +317,13 @@ Matrix node_matrix(const tinygltf::Node& n) {
   return m;
 }
 
+// Room for `more` elements; growing by at least half keeps a mesh of many
+// small primitives from copying its arrays once for each.
+template <typename T>
+void reserve_more(std::vector<T>& v, size_t more) {
+  if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, v.capacity() + v.capacity() / 2));
+}
+
 // What the whole file has made so far: a mesh that several nodes use is
 // copied for each, so the limits count every copy.
 struct Taken {
@@ -357,6 +364,7 @@ bool read_positions(const tinygltf::Model& m, const tinygltf::Primitive& p, cons
     return false;
   }
   taken.vertices += count;
+  reserve_more(object.vertices, count);
   for (size_t i = 0; i < count; ++i) {
     float f[3];
     std::memcpy(f, data + i * stride, sizeof f);
@@ -407,10 +415,10 @@ bool make_faces(const tinygltf::Model& m, const tinygltf::Mesh& mesh, const tiny
                 std::string& error) {
   const int material = p.material >= 0 && static_cast<size_t>(p.material) < m.materials.size() ? p.material : -1;
   auto face = [&](uint8_t kind, std::initializer_list<uint32_t> corners) {
-    ImportFace f{kind, material, {}};
-    for (uint32_t c : corners) f.corners.push_back(base + c);
-    if (kind == 3 && mirrored) std::swap(f.corners[1], f.corners[2]);
-    object.faces.push_back(std::move(f));
+    const auto first = static_cast<uint32_t>(object.corners.size());
+    for (uint32_t c : corners) object.corners.push_back(base + c);
+    if (kind == 3 && mirrored) std::swap(object.corners[first + 1], object.corners[first + 2]);
+    object.faces.push_back({kind, material, first, static_cast<uint32_t>(corners.size())});
   };
   const size_t n = order.size();
   const size_t corners = corners_made(p.mode, n);
@@ -419,6 +427,13 @@ bool make_faces(const tinygltf::Model& m, const tinygltf::Mesh& mesh, const tiny
     return false;
   }
   taken.corners += corners;
+  reserve_more(object.corners, corners);
+  // Points make one face per corner, lines two corners per face, the rest three.
+  const size_t per_face = p.mode == TINYGLTF_MODE_POINTS ? 1 : p.mode == TINYGLTF_MODE_TRIANGLES ||
+                                                                      p.mode == TINYGLTF_MODE_TRIANGLE_STRIP ||
+                                                                      p.mode == TINYGLTF_MODE_TRIANGLE_FAN
+                                                                  ? 3 : 2;
+  reserve_more(object.faces, corners / per_face);
   switch (p.mode) {
     case TINYGLTF_MODE_POINTS:
       for (uint32_t i : order) face(1, {i});

@@ -45,13 +45,13 @@ std::pair<size_t, size_t> record_needs(const ImportObject& o, double metres_per_
   std::set<std::array<double, 3>> vertices;
   size_t primitives = kept.size();
   for (const ImportFace& f : o.faces) {
-    for (uint32_t c : f.corners) {
+    for (uint32_t c : corners_of(o, f)) {
       if (c >= o.vertices.size()) continue;
       Point3 p = from_interchange(o.vertices[c], metres_per_unit);
       for (double& v : p) v = std::round(v);
       vertices.insert(p);
     }
-    const size_t n = f.corners.size();
+    const size_t n = f.count;
     primitives += f.corners_kind == 1 ? n : f.corners_kind == 2 ? n - 1 : (n - 2 + 7) / 8;
   }
   for (const KeptPrimitive& k : kept)

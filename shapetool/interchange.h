@@ -65,7 +65,7 @@ bool read_gltf(const std::vector<uint8_t>& bytes, bool binary, const std::string
 void write_obj(const ExportMesh& mesh, const EntryExtras& extras, double scale, const std::string& mtl_name,
                std::string& obj, std::string& mtl);
 // `mtl_text`, when given, stands for the MTL file the text names.
-bool read_obj(const std::string& text, const std::string& directory, ReadScene& scene, std::string& error,
+bool read_obj(std::string_view text, const std::string& directory, ReadScene& scene, std::string& error,
               const std::string* mtl_text = nullptr);
 
 // True when a name can stand at the end of an OBJ or MTL line and read

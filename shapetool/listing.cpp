@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <set>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct EntrySummary {
 
 enum { kPoints, kLines, kTriangles, kPolygons, kSpheres, kWheels, kOthers };
 constexpr const char* kCountNames[7] = {"points", "lines", "triangles", "polygons", "spheres", "wheels", "others"};
+
+// "1 point", "2 points": the text listing's counts (the JSON keys stay plural).
+std::string counted(size_t n, std::string_view plural) {
+  return std::to_string(n) + " " + std::string(n == 1 ? plural.substr(0, plural.size() - 1) : plural);
+}
 
 EntrySummary summarise(std::span<const uint8_t> archive, const ArchiveEntryInfo& entry) {
   EntrySummary s;
@@ -95,9 +101,10 @@ std::string entry_text(std::span<const uint8_t> archive, const ArchiveEntryInfo&
   out += std::string("\n") + printable_name(e.name) + "  offset " + std::to_string(e.offset) + "  bytes " + std::to_string(entry_size(e)) + "\n";
   const ShapeRecordView& r = s.record;
   out += std::string("  V ") + std::to_string(r.declared_vertices) + "  P " + std::to_string(r.declared_primitives) + "  J " +
-         std::to_string(r.paint_jobs) + "\n  primitives:";
+         std::to_string(r.paint_jobs) + "  (vertices, primitives, paint jobs)\n  primitives:";
   for (int k = 0; k < 7; ++k) {
-    out += std::string(" ") + std::to_string(s.counts[k]) + " " + kCountNames[k];
+    out += ' ';
+    out += counted(s.counts[k], kCountNames[k]);
     if (k == kPolygons && s.counts[k] > 0) {
       out += " (";
       bool first = true;

@@ -275,9 +275,10 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
   std::multimap<TriangleKey, size_t> faces;
   for (size_t f = 0; f < object.faces.size(); ++f) {
     const ImportFace& face = object.faces[f];
-    if (face.corners_kind != 3 || face.corners.size() != 3) continue;
+    if (face.corners_kind != 3 || face.count != 3) continue;
     const auto& v = object.vertices;
-    faces.emplace(triangle_key(v[face.corners[0]], v[face.corners[1]], v[face.corners[2]]), f);
+    const std::span<const uint32_t> c = corners_of(object, face);
+    faces.emplace(triangle_key(v[c[0]], v[c[1]], v[c[2]]), f);
   }
   std::vector<bool> taken(object.faces.size());
   const int position = material_position(paint_job, record.paint_jobs);
@@ -322,10 +323,11 @@ std::vector<KeptPrimitive> take_back_solids(ImportObject& object, const ShapeRec
     }
     kept.push_back(std::move(solid));
   }
-  std::vector<ImportFace> rest;
+  // The corners stay where they are; only the faces that name them go.
+  size_t kept_faces = 0;
   for (size_t f = 0; f < object.faces.size(); ++f)
-    if (!taken[f]) rest.push_back(std::move(object.faces[f]));
-  object.faces = std::move(rest);
+    if (!taken[f]) object.faces[kept_faces++] = object.faces[f];
+  object.faces.resize(kept_faces);
   return kept;
 }
 
@@ -333,12 +335,73 @@ int table_material_for(const ImportMaterial& m) { return match_material(m).numbe
 
 namespace {
 
-// A primitive of the record being built, with its one material.
+// A primitive of the record being built, with its one material; its
+// indices are a run of RecordDraft::indices.
 struct DraftPrimitive {
   int8_t type;
   uint8_t flags;
   uint8_t material;
-  std::vector<uint8_t> indices;
+  uint32_t first;
+  uint32_t count;
+};
+
+// The vertices welded so far by their bits, open addressing: a record holds
+// 255, and weld stops at the 256th, so the table never fills past half.
+struct WeldTable {
+  static constexpr size_t kSlots = 512;
+  std::array<uint64_t, kSlots> keys{};  // the bits plus one, 0 for an empty slot
+  std::array<uint16_t, kSlots> index{};
+};
+
+// The two-sided polygons kept so far, by material and sorted corners: OBJ
+// needs a second face for the back of one, which the record already draws.
+// Each key is a run of `keys` (material, corner count, corners); the table
+// holds a key's start plus one, 0 for an empty slot.
+struct TwoSidedSeen {
+  std::vector<int> keys;
+  std::vector<uint32_t> slots;
+  size_t used = 0;
+
+  static uint64_t hash(std::span<const int> key) {
+    uint64_t h = 1469598103934665603ull;
+    for (int v : key) h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+    return h;
+  }
+  std::span<const int> key_at(uint32_t start) const {
+    return std::span<const int>(keys).subspan(start, 2 + static_cast<size_t>(keys[start + 1]));
+  }
+  uint32_t& slot_for(std::span<const int> key, uint64_t h) {
+    const size_t mask = slots.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+      uint32_t& slot = slots[at];
+      if (slot == 0) return slot;
+      const std::span<const int> there = key_at(slot - 1);
+      if (std::equal(there.begin(), there.end(), key.begin(), key.end())) return slot;
+    }
+  }
+  // True the first time a key is met.
+  bool insert(uint8_t material, std::span<const int> sorted) {
+    const auto start = static_cast<uint32_t>(keys.size());
+    keys.push_back(material);
+    keys.push_back(static_cast<int>(sorted.size()));
+    keys.insert(keys.end(), sorted.begin(), sorted.end());
+    const std::span<const int> key = key_at(start);
+    if (2 * (used + 1) > slots.size()) grow();
+    uint32_t& slot = slot_for(key, hash(key));
+    if (slot != 0) {
+      keys.resize(start);
+      return false;
+    }
+    slot = start + 1;
+    ++used;
+    return true;
+  }
+  void grow() {
+    std::vector<uint32_t> old = std::move(slots);
+    slots.assign(old.empty() ? 64 : 2 * old.size(), 0);
+    for (uint32_t s : old)
+      if (s != 0) slot_for(key_at(s - 1), hash(key_at(s - 1))) = s;
+  }
 };
 
 // What build_record gathers before anything is written.
@@ -348,11 +411,12 @@ struct RecordDraft {
   std::string who;  // begins each error: object "<name>":
   std::vector<int> welded;  // by object vertex: its record vertex, -1 until rounded
   std::vector<RecordVertex> vertices = {};
-  std::unordered_map<uint64_t, int> seen = {};  // a vertex's bits: its index in vertices
+  WeldTable seen = {};
   std::vector<DraftPrimitive> primitives = {};
-  // Two-sided faces by material and sorted corners: OBJ needs a second
-  // face for the back of one, which the record already draws.
-  std::set<std::pair<uint8_t, std::vector<int>>> two_sided_seen = {};
+  std::vector<uint8_t> indices = {};
+  TwoSidedSeen two_sided_seen = {};
+  std::vector<int> corners = {};  // of the face being added
+  std::vector<int> sorted = {};
   std::string error = {};
 };
 
@@ -360,13 +424,18 @@ struct RecordDraft {
 // there are more than a record holds.
 int weld(RecordDraft& d, const RecordVertex& v) {
   const uint64_t key = (uint64_t(uint16_t(v.x)) << 32) | (uint64_t(uint16_t(v.y)) << 16) | uint16_t(v.z);
-  auto [it, added] = d.seen.try_emplace(key, static_cast<int>(d.vertices.size()));
-  if (added) d.vertices.push_back(v);
-  if (it->second > kRecordLimit - 1) {
+  size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55);
+  while (d.seen.keys[at] != 0 && d.seen.keys[at] != key + 1) at = (at + 1) % WeldTable::kSlots;
+  if (d.seen.keys[at] == 0) {
+    d.seen.keys[at] = key + 1;
+    d.seen.index[at] = static_cast<uint16_t>(d.vertices.size());
+    d.vertices.push_back(v);
+  }
+  if (d.seen.index[at] > kRecordLimit - 1) {
     d.error = d.who + "more than 255 vertices, the most a shape record holds (split the object)";
     return -1;
   }
-  return it->second;
+  return d.seen.index[at];
 }
 
 // The object's vertex i rounded to file units; false (with the error) when
@@ -388,9 +457,11 @@ bool rounded_vertex(RecordDraft& d, uint32_t i, RecordVertex& v) {
   return true;
 }
 
-// The record vertices of a face's corners; false with the error.
-bool face_corners(RecordDraft& d, const ImportFace& face, std::vector<int>& corners) {
-  for (uint32_t i : face.corners) {
+// The record vertices of a face's corners into d.corners; false with the
+// error.
+bool face_corners(RecordDraft& d, const ImportFace& face) {
+  d.corners.clear();
+  for (uint32_t i : corners_of(d.object, face)) {
     if (i >= d.object.vertices.size()) {
       d.error = d.who + "a face names vertex " + std::to_string(i) + " of " + std::to_string(d.object.vertices.size());
       return false;
@@ -401,38 +472,50 @@ bool face_corners(RecordDraft& d, const ImportFace& face, std::vector<int>& corn
       d.welded[i] = weld(d, v);
       if (d.welded[i] < 0) return false;
     }
-    corners.push_back(d.welded[i]);
+    d.corners.push_back(d.welded[i]);
   }
   return true;
 }
 
 uint8_t index_byte(int i) { return static_cast<uint8_t>(i); }
 
+// A primitive whose indices are the last `count` of d.indices.
+void add_primitive(RecordDraft& d, int8_t type, uint8_t flags, uint8_t material, size_t count) {
+  d.primitives.push_back({type, flags, material, static_cast<uint32_t>(d.indices.size() - count),
+                          static_cast<uint32_t>(count)});
+}
+
 // A polygon as records of at most ten corners, fanned around its first.
-void add_polygon(RecordDraft& d, std::vector<int> c, uint8_t flags, uint8_t material) {
+void add_polygon(RecordDraft& d, std::vector<int>& c, uint8_t flags, uint8_t material) {
   if (flags & 1) {
-    std::vector<int> sorted = c;
-    std::sort(sorted.begin(), sorted.end());
-    if (!d.two_sided_seen.emplace(material, std::move(sorted)).second) return;
+    d.sorted.assign(c.begin(), c.end());
+    std::sort(d.sorted.begin(), d.sorted.end());
+    if (!d.two_sided_seen.insert(material, d.sorted)) return;
   }
   // The engine shows the clockwise side: reverse, keeping the first corner.
   std::reverse(c.begin() + 1, c.end());
   constexpr size_t kMostCorners = 10;
   for (size_t start = 1; start + 1 < c.size();) {
     const size_t end = std::min(start + kMostCorners - 2, c.size() - 1);
-    DraftPrimitive p{static_cast<int8_t>(end - start + 2), flags, material, {index_byte(c[0])}};
-    for (size_t i = start; i <= end; ++i) p.indices.push_back(index_byte(c[i]));
-    d.primitives.push_back(std::move(p));
+    d.indices.push_back(index_byte(c[0]));
+    for (size_t i = start; i <= end; ++i) d.indices.push_back(index_byte(c[i]));
+    add_primitive(d, static_cast<int8_t>(end - start + 2), flags, material, end - start + 2);
     start = end;
   }
 }
 
-void add_face(RecordDraft& d, const ImportFace& face, const std::vector<int>& c, uint8_t flags, uint8_t material) {
+void add_face(RecordDraft& d, const ImportFace& face, std::vector<int>& c, uint8_t flags, uint8_t material) {
   if (face.corners_kind == 1) {
-    for (int i : c) d.primitives.push_back({kPoint, 0, material, {index_byte(i)}});
+    for (int i : c) {
+      d.indices.push_back(index_byte(i));
+      add_primitive(d, kPoint, 0, material, 1);
+    }
   } else if (face.corners_kind == 2) {
-    for (size_t i = 1; i < c.size(); ++i)
-      d.primitives.push_back({kLine, 0, material, {index_byte(c[i - 1]), index_byte(c[i])}});
+    for (size_t i = 1; i < c.size(); ++i) {
+      d.indices.push_back(index_byte(c[i - 1]));
+      d.indices.push_back(index_byte(c[i]));
+      add_primitive(d, kLine, 0, material, 2);
+    }
   } else if (c.size() >= 3) {
     add_polygon(d, c, flags, material);
   }
@@ -447,27 +530,27 @@ bool add_faces(RecordDraft& d, const std::vector<ImportMaterial>& mats) {
     if (added) it->second = static_cast<uint8_t>(table_material_for(mats[m]));
     return it->second;
   };
+  d.primitives.reserve(d.object.faces.size());
+  d.indices.reserve(d.object.corners.size());
   for (const ImportFace& face : d.object.faces) {
-    std::vector<int> c;
-    if (!face_corners(d, face, c)) return false;
+    if (!face_corners(d, face)) return false;
     const bool has_material = face.material >= 0 && static_cast<size_t>(face.material) < mats.size();
     const size_t m = has_material ? static_cast<size_t>(face.material) : 0;
     const uint8_t material = has_material ? mapped(m) : 0;
     const uint8_t flags = has_material && mats[m].double_sided ? 1 : 0;
-    add_face(d, face, c, flags, material);
+    add_face(d, face, d.corners, flags, material);
   }
   return true;
 }
 
 bool add_kept(RecordDraft& d, const std::vector<KeptPrimitive>& kept) {
   for (const KeptPrimitive& k : kept) {
-    DraftPrimitive p{k.type, k.flags, k.material, {}};
     for (const RecordVertex& v : k.vertices) {
       const int w = weld(d, v);
       if (w < 0) return false;
-      p.indices.push_back(index_byte(w));
+      d.indices.push_back(index_byte(w));
     }
-    d.primitives.push_back(std::move(p));
+    add_primitive(d, k.type, k.flags, k.material, k.vertices.size());
   }
   return true;
 }
@@ -475,7 +558,9 @@ bool add_kept(RecordDraft& d, const std::vector<KeptPrimitive>& kept) {
 // One paint job; the reserved byte and the unread block are zero.
 void write_draft(const RecordDraft& d, std::vector<uint8_t>& record) {
   std::vector<RecordPrimitive> fields;
-  for (const DraftPrimitive& p : d.primitives) fields.push_back({p.type, p.flags, {&p.material, 1}, p.indices});
+  fields.reserve(d.primitives.size());
+  for (const DraftPrimitive& p : d.primitives)
+    fields.push_back({p.type, p.flags, {&p.material, 1}, std::span<const uint8_t>(d.indices).subspan(p.first, p.count)});
   record.clear();
   append_shape_record(record, ShapeRecordFields{.paint_jobs = 1, .vertices = d.vertices, .primitives = fields});
 }
@@ -488,6 +573,7 @@ bool build_record(const ImportObject& object, const std::vector<ImportMaterial>&
                 .scale = scale,
                 .who = "object \"" + cut_quoted_text(object.name) + "\": ",
                 .welded = std::vector<int>(object.vertices.size(), -1)};
+  d.vertices.reserve(kRecordLimit + 1);
   if (!add_faces(d, mats) || !add_kept(d, kept)) {
     error = d.error;
     return false;
@@ -539,8 +625,9 @@ uint64_t geometry_digest_after(uint64_t materials, const std::vector<ImportObjec
     for (const auto& face : o.faces) {
       f.value(face.corners_kind);
       f.value(face.material);
-      f.value(face.corners.size());
-      for (uint32_t c : face.corners) f.value(c);
+      // As the size of a vector of corners was hashed before they shared one.
+      f.value(size_t{face.count});
+      for (uint32_t c : corners_of(o, face)) f.value(c);
     }
   }
   return f.h;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,17 +75,25 @@ struct ImportMaterial {
   std::vector<uint8_t> paint_jobs;  // its extras' paint-job table, or the variants'
 };
 
+// Faces keep their corners in one array of the object, so that reading a
+// model allocates per object, not per face.
 struct ImportFace {
   uint8_t corners_kind;  // 1 point, 2 line, 3 polygon (3 or more corners)
   int material;  // into the materials, -1 for none
-  std::vector<uint32_t> corners;  // counter-clockwise seen from the front
+  uint32_t first;  // its corners in ImportObject::corners
+  uint32_t count;
 };
 
 struct ImportObject {
   std::string name;
   std::vector<Point3> vertices;  // interchange axes, metres
   std::vector<ImportFace> faces;
+  std::vector<uint32_t> corners;  // each face's in a run, counter-clockwise seen from the front
 };
+
+inline std::span<const uint32_t> corners_of(const ImportObject& object, const ImportFace& face) {
+  return std::span<const uint32_t>(object.corners).subspan(face.first, face.count);
+}
 
 // A primitive of the original record that an edited export still holds
 // unchanged, kept whole rather than rebuilt from its triangles.

@@ -30,14 +30,15 @@ std::string number(double v) {
   return text;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Byte by byte: a search for either of two bytes runs a search per byte,
+// and words here are a few bytes long.
 std::string_view next_word(std::string_view& line) {
-  size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    line = {};
-    return {};
-  }
-  size_t end = line.find_first_of(" \t", start);
-  if (end == std::string_view::npos) end = line.size();
+  size_t start = 0;
+  while (start < line.size() && is_blank(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !is_blank(line[end])) ++end;
   const std::string_view word = line.substr(start, end - start);
   line.remove_prefix(end);
   return word;
@@ -196,6 +197,8 @@ struct ObjReading {
   // objects instead.
   bool has_objects = false;
   std::vector<Point3> positions{};
+  // How many faces each object will get, from a first pass, to reserve for.
+  std::vector<size_t> face_counts{};
   std::map<std::string, ImportMaterial> library{};
   std::map<std::string, int> material_ids{};
   std::map<std::string, std::string> extras{};
@@ -203,10 +206,42 @@ struct ObjReading {
   size_t material_bytes = 0;
   int material = -1;
   // Vertices are global in OBJ; each object keeps its own copy of those it
-  // uses, found here by their global index.
-  std::vector<std::map<size_t, uint32_t>> local{};
+  // uses. By global index: the object (counted from 1) that last took the
+  // vertex, and its index there.
+  struct LocalVertex {
+    uint32_t object;
+    uint32_t index;
+  };
+  std::vector<LocalVertex> local{};
   size_t corners_taken = 0;
 };
+
+// Reserved per face line before its corners are counted; a polygon of more
+// grows its object's array.
+constexpr size_t kCornersGuessed = 3;
+
+// The first pass: the vertex lines, and the face lines of each object as
+// start_object and current_object will make them.
+void count_lines(ObjReading& r, std::string_view text, size_t& vertex_lines) {
+  vertex_lines = 0;
+  size_t position = 0;
+  std::string_view line;
+  while (next_text_line(text, position, line)) {
+    std::string_view rest = line;
+    const std::string_view word = next_word(rest);
+    if (word.size() != 1) continue;
+    const char c = word[0];
+    if (c == 'v') {
+      ++vertex_lines;
+    } else if (c == 'f' || c == 'l' || c == 'p') {
+      if (r.face_counts.empty()) r.face_counts.push_back(0);
+      ++r.face_counts.back();
+    } else if ((c == 'o' || (c == 'g' && !r.has_objects)) && (r.face_counts.empty() || r.face_counts.back() != 0)) {
+      if (r.face_counts.size() > kMaxModelObjects) return;  // the second pass refuses the file
+      r.face_counts.push_back(0);
+    }
+  }
+}
 
 bool refused(std::string& why, std::string reason) {
   why = std::move(reason);
@@ -214,10 +249,16 @@ bool refused(std::string& why, std::string reason) {
 }
 
 void add_object(ObjReading& r, const std::string& name) {
-  r.scene.objects.emplace_back();
-  r.scene.objects.back().has_mesh = true;
-  r.scene.objects.back().object.name = name;
-  r.local.emplace_back();
+  const size_t k = r.scene.objects.size();
+  ReadObject& o = r.scene.objects.emplace_back();
+  o.has_mesh = true;
+  o.object.name = name;
+  // What a file can make the reader reserve stays within the corner cap.
+  const size_t faces = std::min(k < r.face_counts.size() ? r.face_counts[k] : 0, kMaxModelCorners);
+  const size_t corners = std::min(faces * kCornersGuessed, kMaxModelCorners);
+  o.object.faces.reserve(faces);
+  o.object.corners.reserve(corners);
+  o.object.vertices.reserve(std::min(corners, r.positions.capacity()));
 }
 
 // Faces before any "o" or "g" line go to an object of their own.
@@ -243,14 +284,17 @@ bool read_vertex(ObjReading& r, std::string_view rest, std::string& why) {
     if (!parse_double(next_word(rest), v)) return refused(why, "a vertex needs three numbers");
   if (r.positions.size() >= kMaxModelVertices) return refused(why, "too many vertices");
   r.positions.push_back(p);
+  r.local.push_back({0, 0});
   return true;
 }
 
 // An "f", "l" or "p" line: a face of three or more corners, a line of two
 // or more, or points.
 bool read_face(ObjReading& r, std::string_view word, std::string_view rest, std::string& why) {
-  ReadObject& object = current_object(r);
-  ImportFace face{static_cast<uint8_t>(word == "p" ? 1 : word == "l" ? 2 : 3), r.material, {}};
+  ImportObject& object = current_object(r).object;
+  const auto object_number = static_cast<uint32_t>(r.scene.objects.size());
+  ImportFace face{static_cast<uint8_t>(word == "p" ? 1 : word == "l" ? 2 : 3), r.material,
+                  static_cast<uint32_t>(object.corners.size()), 0};
   for (std::string_view corner = next_word(rest); !corner.empty(); corner = next_word(rest)) {
     const std::string_view index_text = corner.substr(0, corner.find('/'));
     long long index = 0;
@@ -260,17 +304,19 @@ bool read_face(ObjReading& r, std::string_view word, std::string_view rest, std:
     const long long at = index > 0 ? index - 1 : static_cast<long long>(r.positions.size()) + index;
     if (at < 0 || at >= static_cast<long long>(r.positions.size()))
       return refused(why, "vertex " + std::to_string(index) + " is not defined before it is used");
-    auto [it, added] =
-        r.local.back().try_emplace(static_cast<size_t>(at), static_cast<uint32_t>(object.object.vertices.size()));
-    if (added) object.object.vertices.push_back(r.positions[static_cast<size_t>(at)]);
-    face.corners.push_back(it->second);
-    if (face.corners.size() > (size_t{1} << 16)) return refused(why, "a face has too many corners");
+    ObjReading::LocalVertex& local = r.local[static_cast<size_t>(at)];
+    if (local.object != object_number) {
+      local = {object_number, static_cast<uint32_t>(object.vertices.size())};
+      object.vertices.push_back(r.positions[static_cast<size_t>(at)]);
+    }
+    object.corners.push_back(local.index);
+    if (++face.count > (size_t{1} << 16)) return refused(why, "a face has too many corners");
     if (++r.corners_taken > kMaxModelCorners)
       return refused(why, "more than " + std::to_string(kMaxModelCorners) + " face corners in all");
   }
-  if (face.corners.size() < (face.corners_kind == 3 ? 3u : face.corners_kind))
+  if (face.count < (face.corners_kind == 3 ? 3u : face.corners_kind))
     return refused(why, "a face has too few corners");
-  object.object.faces.push_back(std::move(face));
+  object.faces.push_back(face);
   return true;
 }
 
@@ -372,7 +418,7 @@ void take_extras(ObjReading& r) {
 
 }  // namespace
 
-bool read_obj(const std::string& text, const std::string& directory, ReadScene& scene, std::string& error,
+bool read_obj(std::string_view text, const std::string& directory, ReadScene& scene, std::string& error,
               const std::string* mtl_text) {
   if (text.size() > kMaxModelFileBytes) {
     error = "file is larger than " + std::to_string(kMaxModelFileBytes >> 20) + " MiB";
@@ -381,8 +427,12 @@ bool read_obj(const std::string& text, const std::string& directory, ReadScene& 
   ObjReading r{.scene = scene,
                .directory = directory,
                .mtl_text = mtl_text,
-               .has_objects = text.starts_with("o ") || text.find("\no ") != std::string::npos ||
-                              text.find("\ro ") != std::string::npos};
+               .has_objects = text.starts_with("o ") || text.find("\no ") != std::string_view::npos ||
+                              text.find("\ro ") != std::string_view::npos};
+  size_t vertex_lines = 0;
+  count_lines(r, text, vertex_lines);
+  r.positions.reserve(std::min(vertex_lines, kMaxModelVertices));
+  r.local.reserve(r.positions.capacity());
   bool ok = true;
   for_each_line(text, [&](std::string_view line, size_t number) {
     std::string why;

@@ -55,7 +55,7 @@ bool fit_named_solid(const ImportObject& object, NamedSolid kind, double metres_
                      KeptPrimitive& solid, std::string& why) {
   std::vector<Point3> points;  // file units, archive axes
   for (const ImportFace& f : object.faces)
-    for (uint32_t c : f.corners)
+    for (uint32_t c : corners_of(object, f))
       if (c < object.vertices.size()) points.push_back(from_interchange(object.vertices[c], metres_per_unit));
   if (points.empty()) {
     why = "it has no faces";

@@ -84,16 +84,16 @@ int run(int argc, char** argv) {
   icon->add_option("archive", icon_archive, "Shape archive")->required();
   icon->add_option("paint", icon_paint, "Paint job (default 1)")->check(CLI::Range(-32768, 32767));
   icon->add_option("--materials", icon_materials, "Material table (default defmat.txt here; black when missing)");
-  icon->add_option("-o,--output", icon_output, "Output .tga")->required();
+  icon->add_option("-o,--output", icon_output, "Output .tga, or .png")->required();
 
   std::string convert_input, convert_output;
   int convert_depth = 32;
-  CLI::App* convert = app.add_subcommand("convert", "Write a TGA picture at 8, 16 or 32 bits");
-  convert->add_option("input", convert_input, "Input .tga")->required();
+  CLI::App* convert = app.add_subcommand("convert", "Write a TGA or PNG picture at 8, 16 or 32 bits");
+  convert->add_option("input", convert_input, "Input TGA or PNG")->required();
   convert->add_option("--depth", convert_depth, "8 (level palette), 16 or 32")
       ->required()
       ->check(CLI::IsMember({8, 16, 32}));
-  convert->add_option("-o,--output", convert_output, "Output .tga")->required();
+  convert->add_option("-o,--output", convert_output, "Output .tga, or .png (not at 16 bits)")->required();
 
   try {
     app.parse(argc, argv);

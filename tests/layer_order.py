@@ -17,7 +17,7 @@ CODE = (".cpp", ".h", ".c", ".cc", ".hpp")
 # A third-party library: the start of its header names, as layers.txt names
 # it, and of its CMake targets.
 LIBRARIES = {"<SDL": "SDL2::", "<tiny_gltf": "TinyGLTF::", "<nlohmann": "nlohmann_json::", "<CLI": "CLI11::",
-             "<libav": "PkgConfig::FFMPEG", "<libsw": "PkgConfig::FFMPEG"}
+             "<libav": "PkgConfig::FFMPEG", "<libsw": "PkgConfig::FFMPEG", "<png": "PNG::"}
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE", "LINK_INTERFACE_LIBRARIES"}
 LIBRARY_KINDS = {"STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE"}
 

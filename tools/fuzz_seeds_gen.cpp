@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/png_file.h"
+#include "image/convert.h"
 #include "image/tga.h"
 #include "platform/input_file.h"
 #include "raster/surface.h"
@@ -192,6 +194,36 @@ bool tga_seeds(std::vector<Seed>* seeds) {
   mapped.height = 2;
   mapped.data = {0x81, 250, 0x01, 251, 255};
   seeds->emplace_back("map_offset", tga_bytes(mapped));
+  return ok;
+}
+
+// The three kinds our PNG writer makes, and colour types, depths and
+// chunks it does not.
+bool png_seeds(std::vector<Seed>* seeds) {
+  using namespace image_test;
+  if (open_standard_display() != 0) return false;
+  const std::string scratch = make_scratch_directory("ps_seeds_");
+  const Palette levels = build_level_palette();
+  bool ok = true;
+  auto saved = [&](const char* name, Image* image) {
+    const std::string path = scratch + "/" + name + ".png";
+    ok = ok && save_picture(path, image, NameOrigin::typed, levels).empty();
+    image_destroy(image);
+    std::vector<uint8_t> bytes;
+    ok = ok && read_file_bytes(path, bytes, SIZE_MAX);
+    seeds->emplace_back(name, bytes);
+  };
+  saved("rgba", make_image32(6, 5, f_pixels(0xFFFF0000u, kClearColour32)));
+  saved("rgb", make_image32(6, 5, f_pixels()));
+  saved("palette", make_image<uint8_t>(8, 3, 3, {0, 1, 2, 200, 201, 202, 255, 254, 253}));
+  remove_directory_tree(scratch);
+  close_display();
+
+  seeds->emplace_back("grey1", png_bytes(9, 2, 1, 0, {0, 0xA5, 0x80, 0, 0x5A, 0x00}));
+  seeds->emplace_back("grey_alpha16", png_bytes(2, 2, 16, 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0xFF, 0xFF, 0, 0, 0x80, 0x80, 0, 0x10}));
+  seeds->emplace_back("palette_trns", png_bytes(3, 1, 8, 3, {0, 0, 1, 2},
+                                                {{"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}}, {"tRNS", {0, 128}}}));
+  seeds->emplace_back("text_chunk", png_bytes(1, 1, 8, 2, {0, 1, 2, 3}, {{"tEXt", {'k', 0, 'v'}}}));
   return ok;
 }
 
@@ -406,11 +438,13 @@ bool write_race_seeds(const fs::path& corpus, const std::string& track) {
   return ok;
 }
 
-bool write_tga_seeds(const fs::path& corpus) {
+// A picture reader's seeds, which its writers made: false, with one line,
+// when they failed.
+bool write_picture_seeds(const fs::path& dir, bool (*make)(std::vector<Seed>*), const char* writers) {
   std::vector<Seed> pictures;
-  bool ok = tga_seeds(&pictures);
-  if (!ok) std::fprintf(stderr, "fuzz_seeds_gen: the TGA writers failed\n");
-  for (const auto& [name, bytes] : pictures) ok &= write(corpus / "tga_load", name, bytes);
+  bool ok = make(&pictures);
+  if (!ok) std::fprintf(stderr, "fuzz_seeds_gen: the %s failed\n", writers);
+  for (const auto& [name, bytes] : pictures) ok &= write(dir, name, bytes);
   return ok;
 }
 
@@ -437,6 +471,7 @@ int main(int argc, char** argv) {
   ok &= write_command_seeds(corpus);
   ok &= write_track_seeds(corpus, track);
   ok &= write_race_seeds(corpus, track);
-  ok &= write_tga_seeds(corpus);
+  ok &= write_picture_seeds(corpus / "tga_load", tga_seeds, "TGA writers");
+  ok &= write_picture_seeds(corpus / "png_load", png_seeds, "PNG writer");
   return ok ? 0 : 1;
 }

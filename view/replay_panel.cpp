@@ -28,7 +28,6 @@ constexpr uint32_t kTextColour = 0xFF000000u;
 // The layout, in pixels from the page's top left; a right edge as the
 // distance from the page's right side.
 constexpr int kPanelInset = 8;  // the panel box from here to w - 8
-constexpr int kPanelBottom = 128;
 constexpr int kFrameInset = 12;  // the dark frame; the light one lies 1 further in x and y
 constexpr int kFrameBottom = 123;
 constexpr int kBarStart = 24;  // the bar runs from here to w - kBarStart
@@ -100,7 +99,7 @@ void draw_replay_panel() {
   const double scale = bar_scale();
   panel_seek_frame(read_mouse(), &replay_frame);
 
-  draw_line(nullptr, kPanelInset, kPanelInset, as_float(w - kPanelInset), kPanelBottom, kPanelColour, kFilledBox,
+  draw_line(nullptr, kPanelInset, kPanelInset, as_float(w - kPanelInset), kReplayPanelBottom, kPanelColour, kFilledBox,
             kSolid, kAbsolute);
   draw_line(nullptr, kFrameInset, kFrameInset, as_float(w - kFrameInset - 1), kFrameBottom, kDarkFrame, kBoxOutline,
             kSolid, kAbsolute);

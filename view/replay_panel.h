@@ -8,6 +8,9 @@
 
 #include "platform/mouse.h"
 
+// The panel's box ends this many pixels from the page's top.
+inline constexpr int kReplayPanelBottom = 128;
+
 extern int8_t view_mode;  // 0 or 5 free view, 1 the F1 view, 3 the F3 view
 extern int16_t followed_player;  // index into players
 

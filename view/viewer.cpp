@@ -1,9 +1,15 @@
 #include "view/viewer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "base/sincos.h"
 #include "geometry/camera.h"
+#include "raster/line_walk.h"
+#include "raster/pixel_draw.h"
+#include "scene/scene_store.h"
 #include "track/race.h"
 #include "view/replay_panel.h"
 
@@ -36,12 +42,101 @@ void follow(Viewer* v, int8_t view) {
   set_panel_view(v->look);
 }
 
+// The player the Tab and digit keys chose, followed or not.
+std::string player_text() {
+  std::string text = "player " + std::to_string(followed_player);
+  if (followed_player >= 1 && followed_player <= kMaxPlayers && !players[followed_player].name.empty())
+    text += ": " + std::string(players[followed_player].name);
+  return text;
+}
+
 void choose_player(Viewer* v, int16_t player) {
   followed_player = player;
   if (!v->look.free_camera) v->look.follow = player;
 }
 
+// The overlay's layout: a box of lines in the 8x8 font below the panel, or
+// at the top without it, and the state line below the box's place.
+constexpr int kOverlayLeft = 8;
+constexpr int kOverlayGap = 8;
+constexpr int kLineHeight = 10;
+constexpr int kBoxPadding = 4;
+constexpr int kGlyphWidth = 8;
+constexpr uint32_t kOverlayBox = 0xFF202020u;
+constexpr uint32_t kOverlayText = 0xFFFFFFFFu;
+
+int overlay_top(const Viewer& v) { return v.look.panel ? kReplayPanelBottom + kOverlayGap : kOverlayGap; }
+int help_box_height() { return kViewerHelpLines * kLineHeight + 2 * kBoxPadding; }
+
+void draw_box_of_lines(const char* const* lines, int count, int top) {
+  size_t widest = 0;
+  for (int i = 0; i < count; ++i) widest = std::max(widest, std::string_view(lines[i]).size());
+  const int right = std::min<int>(render_width - 1, kOverlayLeft + static_cast<int>(widest) * kGlyphWidth + 2 * kBoxPadding);
+  const int bottom = top + count * kLineHeight + 2 * kBoxPadding - kLineHeight + kGlyphWidth;
+  draw_line(nullptr, kOverlayLeft, static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom),
+            kOverlayBox, kFilledBox, kSolid, kAbsolute);
+  for (int i = 0; i < count; ++i)
+    draw_text(nullptr, kOverlayLeft + kBoxPadding, static_cast<float>(top + kBoxPadding + i * kLineHeight), lines[i],
+              kOverlayText);
+}
+
+bool state_line_up(const Viewer& v, double now) { return !v.overlay.state.empty() && now < v.overlay.state_until; }
+
+void draw_overlay(Viewer* v, double now) {
+  if (v->overlay.off) return;
+  const int top = overlay_top(*v);
+  if (v->overlay.help) draw_box_of_lines(kViewerHelp, kViewerHelpLines, top);
+  if (!state_line_up(*v, now)) {
+    v->overlay.state.clear();
+    return;
+  }
+  const char* line = v->overlay.state.c_str();
+  draw_box_of_lines(&line, 1, top + help_box_height() + kOverlayGap);
+}
+
 }  // namespace
+
+const char* const kViewerHelp[] = {
+    "Space        play or pause",
+    "Left Right   one frame back, forward",
+    "PgDn PgUp    10 seconds back, forward",
+    "Home End     first or last frame",
+    "+ -          double or halve the speed",
+    "F1 F3        follow close or high behind",
+    "Tab 1-9      next player, or by number",
+    "F5           free view: WASD QE, right drag",
+    "F11          fullscreen",
+    "F12          save the picture",
+    "C            copy the polyscene command",
+    "H ?          this help",
+    "Escape       quit",
+};
+const int kViewerHelpLines = static_cast<int>(std::size(kViewerHelp));
+
+std::string speed_text(double speed) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%gx", speed);
+  return text;
+}
+
+std::string viewer_state_text(const Viewer& v) {
+  if (v.clock.paused) return "paused";
+  return v.clock.speed == 1.0 ? "playing" : "playing " + speed_text(v.clock.speed);
+}
+
+void viewer_say(Viewer* v, std::string text, double now) {
+  if (v->overlay.off) return;
+  v->overlay.state = std::move(text);
+  v->overlay.state_until = now + kStateLineSeconds;
+  v->redraw = true;
+}
+
+double viewer_next_change_in(const Viewer& v, double now) {
+  const double frame = clock_next_frame_in(v.clock, now);
+  if (v.overlay.state.empty()) return frame;
+  const double line = std::max(0.0, v.overlay.state_until - now);
+  return frame < 0 ? line : std::min(frame, line);
+}
 
 int32_t clock_frame(ReplayClock* clock, double now, int32_t last) {
   if (clock->paused) return clamp_frame(clock->anchor_frame, last);
@@ -88,11 +183,18 @@ double clock_next_frame_in(const ReplayClock& clock, double now) {
 
 bool viewer_draw(Viewer* v, double now) {
   const int32_t frame = clock_frame(&v->clock, now, replay_last_frame);
-  if (!v->redraw && frame == v->shown_frame) return false;
+  const bool line_ended = !v->overlay.state.empty() && !state_line_up(*v, now);
+  if (!v->redraw && !line_ended && frame == v->shown_frame) return false;
   v->shown_frame = draw_view(frame, v->look);
   if (v->shown_frame != frame) clock_seek(&v->clock, v->shown_frame, now, replay_last_frame);
+  draw_overlay(v, now);
   v->redraw = false;
   return true;
+}
+
+void viewer_draw_plain(Viewer* v) {
+  draw_view(v->shown_frame, v->look);
+  v->redraw = true;
 }
 
 bool viewer_key(Viewer* v, Key key, bool shift, int8_t digit, double now) {
@@ -101,31 +203,45 @@ bool viewer_key(Viewer* v, Key key, bool shift, int8_t digit, double now) {
   const int32_t frame = clock_frame(&clock, now, last);
   const bool free = v->look.free_camera.has_value();
   switch (key) {
-    case Key::kSpace: clock_toggle(&clock, now, last); break;
+    case Key::kSpace:
+      clock_toggle(&clock, now, last);
+      viewer_say(v, viewer_state_text(*v), now);
+      break;
     case Key::kLeft: clock_seek(&clock, frame - 1, now, last); break;
     case Key::kRight: clock_seek(&clock, frame + 1, now, last); break;
     case Key::kPageUp: clock_seek(&clock, frame + kTenSeconds, now, last); break;
     case Key::kPageDown: clock_seek(&clock, frame - kTenSeconds, now, last); break;
     case Key::kHome: clock_seek(&clock, 0, now, last); break;
     case Key::kEnd: clock_seek(&clock, last, now, last); break;
-    case Key::kPlus: clock_scale_speed(&clock, 2.0, now, last); break;
-    case Key::kMinus: clock_scale_speed(&clock, 0.5, now, last); break;
-    case Key::kF1: follow(v, 1); break;
-    case Key::kF3: follow(v, 3); break;
+    case Key::kPlus:
+    case Key::kMinus:
+      clock_scale_speed(&clock, key == Key::kPlus ? 2.0 : 0.5, now, last);
+      viewer_say(v, "speed " + speed_text(clock.speed), now);
+      break;
+    case Key::kF1:
+    case Key::kF3:
+      follow(v, key == Key::kF1 ? 1 : 3);
+      viewer_say(v, view_caption(), now);
+      break;
     case Key::kTab:
       if (player_count > 0) {
         const int step = shift ? player_count - 1 : 1;
         choose_player(v, static_cast<int16_t>((followed_player - 1 + step) % player_count + 1));
+        viewer_say(v, player_text(), now);
       }
       break;
     case Key::kDigit:
-      if (digit <= player_count) choose_player(v, digit);
+      if (digit <= player_count) {
+        choose_player(v, digit);
+        viewer_say(v, player_text(), now);
+      }
       break;
     case Key::kF5:
       // From the camera just shown, so the picture does not jump.
       v->look.free_camera = SceneCamera{camera.x, camera.y, camera.z, camera.yaw, camera.pitch};
       v->look.follow = 0;
       view_mode = 5;
+      viewer_say(v, view_caption(), now);
       break;
     case Key::kW: if (free) move_free(v, kFreeStep, 0, 0); break;
     case Key::kS: if (free) move_free(v, -kFreeStep, 0, 0); break;
@@ -133,7 +249,11 @@ bool viewer_key(Viewer* v, Key key, bool shift, int8_t digit, double now) {
     case Key::kD: if (free) move_free(v, 0, kFreeStep, 0); break;
     case Key::kQ: if (free) move_free(v, 0, 0, -kFreeStep); break;
     case Key::kE: if (free) move_free(v, 0, 0, kFreeStep); break;
+    case Key::kHelp:
+      v->overlay.help = !v->overlay.help && !v->overlay.off;
+      break;
     case Key::kF11:
+    case Key::kC:
     case Key::kF12:
     case Key::kEscape:
     case Key::kOther:

@@ -67,6 +67,9 @@ const Page = (() => {
       key: c("web_key", "number", ["string", "number", "number"]),
       turn: c("web_turn", "number", ["number", "number"]),
       viewRedraw: c("web_view_redraw", null, []),
+      viewPlain: c("web_view_plain", null, []),
+      viewSay: c("web_view_say", null, ["string", "number"]),
+      viewCommand: c("web_view_command", "string", []),
       viewFollow: c("web_view_follow", "number", []),
       viewLook: c("web_view_look", "number", []),
       clockSeek: c("web_clock_seek", null, ["number", "number"]),
@@ -157,8 +160,11 @@ const Page = (() => {
   // as the commands write it whatever the canvas shows: the key as alpha
   // unless the address asked for a background. The PNG is the browser's,
   // the TGA the engine's own writer's. name(ext) names the file.
-  function saveButtons(engine, name) {
+  // `plain`, when given, draws the picture to save without what the view
+  // writes over it; `saved` is told the name.
+  function saveButtons(engine, name, plain = () => {}, saved = () => {}) {
     document.getElementById("save-png").addEventListener("click", () => {
+      plain();
       const pointer = engine.pictureRgba(engine.backgroundGiven());
       if (!pointer) {
         showError("cannot write the PNG picture: " + (engine.message() || "no picture"));
@@ -169,17 +175,22 @@ const Page = (() => {
       still.height = engine.pictureHeight();
       const pixels = new Uint8ClampedArray(engine.module.HEAPU8.buffer, pointer, still.width * still.height * 4);
       still.getContext("2d").putImageData(new ImageData(pixels, still.width, still.height), 0, 0);
-      still.toBlob((blob) => download(name("png"), blob), "image/png");
+      const file = name("png");
+      still.toBlob((blob) => download(file, blob), "image/png");
+      saved(file);
     });
     document.getElementById("save-tga").addEventListener("click", () => {
       const path = "/picture.tga";
+      plain();
       if (engine.saveTga(path) !== 0) {
         showError("cannot write the TGA picture: " + engine.message());
         return;
       }
       const bytes = engine.FS.readFile(path);
       engine.FS.unlink(path);
-      download(name("tga"), new Blob([bytes], { type: "image/x-tga" }));
+      const file = name("tga");
+      download(file, new Blob([bytes], { type: "image/x-tga" }));
+      saved(file);
     });
   }
 

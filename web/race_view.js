@@ -79,8 +79,33 @@
     requestAnimationFrame(tick);
   }
 
+  // C: polyview's polyscene command for the view shown, on the clipboard
+  // when the browser allows, and in the canvas's data-command.
+  function copyCommand() {
+    const line = engine.viewCommand();
+    canvas.dataset.command = line;
+    const said = (text) => {
+      engine.viewSay(text, seconds());
+      Page.pending(canvas);
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(line).then(() => said("copied the polyscene command"), () => said("polyscene command: see the page"));
+    } else {
+      said("polyscene command: see the page");
+    }
+    const shown = document.getElementById("command");
+    shown.textContent = line;
+    shown.hidden = false;
+  }
+
   function onKey(event) {
-    if (!view.ready || !engine.key(event.key, event.shiftKey ? 1 : 0, seconds())) return;
+    if (!view.ready) return;
+    if ((event.key === "c" || event.key === "C") && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      copyCommand();
+      return;
+    }
+    if (!engine.key(event.key, event.shiftKey ? 1 : 0, seconds())) return;
     event.preventDefault();
     Page.pending(canvas);
   }
@@ -167,6 +192,7 @@
     }
     if (params.get("panel") === "0") words.push("--no-panel");
     if (params.get("paused") === "1") words.push("--paused");
+    if (params.get("overlay") === "0") words.push("--no-overlay");
     return words;
   }
 
@@ -208,7 +234,15 @@
   canvas.addEventListener("mouseleave", () => engine.pointerMoved(-1, -1));
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.getElementById("play").addEventListener("click", () => onKey({ key: " ", shiftKey: false, preventDefault() {} }));
-  Page.saveButtons(engine, (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`);
+  Page.saveButtons(
+    engine,
+    (ext) => `view_${String(view.frame).padStart(5, "0")}.${ext}`,
+    () => engine.viewPlain(),
+    (file) => {
+      engine.viewSay("saved " + file, seconds());
+      Page.pending(canvas);
+    },
+  );
   Page.acceptFiles(engine, canvas, ["pick-folder", "pick-zip"], openFiles);
   recordButton.addEventListener("click", () => {
     try {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/polyview.h"
 #include "driver/race_command.h"
 #include "driver/render_job.h"
 #include "geometry/camera.h"
@@ -50,7 +51,7 @@ std::vector<std::string> g_warnings;
 CarPose g_pose;
 // The race view: what it shows and its replay clock, kept here as polyview
 // keeps them, so the page holds no copy.
-Viewer g_viewer{RaceView{}, ReplayClock{0, 0.0, 1.0, false}, -1, true};
+Viewer g_viewer{RaceView{}, ReplayClock{0, 0.0, 1.0, false}, -1, true, ViewerOverlay{}};
 // The pointer events since the last viewer iteration: one batch, as the
 // window's between two waits. Without events no batch ends, as no wait
 // returns one.
@@ -67,6 +68,9 @@ std::string g_output_name;
 std::vector<std::string> g_words;
 RaceOptions g_asked;
 bool g_asked_paused = false;
+bool g_asked_no_overlay = false;
+// The race loaded, as C's polyscene command names it.
+RaceOptions g_race;
 
 int fail(std::string message) {
   g_message = std::move(message);
@@ -97,6 +101,7 @@ constexpr NamedKey kKeyNames[] = {
     {"-", Key::kMinus}, {"Tab", Key::kTab}, {"F1", Key::kF1}, {"F3", Key::kF3}, {"F5", Key::kF5},
     {"w", Key::kW}, {"W", Key::kW}, {"a", Key::kA}, {"A", Key::kA}, {"s", Key::kS}, {"S", Key::kS},
     {"d", Key::kD}, {"D", Key::kD}, {"q", Key::kQ}, {"Q", Key::kQ}, {"e", Key::kE}, {"E", Key::kE},
+    {"h", Key::kHelp}, {"H", Key::kHelp}, {"?", Key::kHelp},
 };
 
 // After a pointer event: the mouse the batch gives so far, where it is and
@@ -108,19 +113,6 @@ int pointer_owes_picture() {
   return g_viewer.redraw ? 1 : 0;
 }
 
-// The race commands' front end as the page uses it: the picture options and
-// polyview's --paused from the address, and --free-view for its follow=0,
-// the free view from polyscene's camera (which wins over --follow).
-constexpr const char* kPageFlags[] = {"--paused", "--free-view"};
-constexpr RaceCommand kPageCommand{.program = "page",
-                                   .usage = "",
-                                   .frames = FrameRange::from_zero,
-                                   .takes_picture_options = true,
-                                   .needs_a_library = true,
-                                   .car_shapes_must_load = true,
-                                   .own_options = {},
-                                   .own_flags = kPageFlags,
-                                   .follows_player_one = true};
 
 }  // namespace
 
@@ -239,9 +231,12 @@ EMSCRIPTEN_KEEPALIVE int web_view_parse() {
     if (outcome == ParseOutcome::help) return fail("the page takes no --help");
     if (outcome != ParseOutcome::run) return fail(error);
     g_asked_paused = false;
+    g_asked_no_overlay = false;
     for (const OwnOption& own : asked.own) {
       if (own.name == "--paused") {
         g_asked_paused = true;
+      } else if (own.name == "--no-overlay") {
+        g_asked_no_overlay = true;
       } else if (!asked.free_camera) {
         asked.follow = 0;
         asked.free_camera = kDefaultCamera;
@@ -284,6 +279,7 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     if (!problems.empty()) return fail(problems.front());
     load_race_materials(race, &warnings);
     g_warnings = std::move(warnings);
+    g_race = std::move(race);
     view_mode = mode;
     followed_player = std::min<int16_t>(followed, player_count);
     if (g_viewer.look.follow > player_count) {
@@ -316,6 +312,7 @@ EMSCRIPTEN_KEEPALIVE int web_view_start(double now) {
     g_viewer.look = g_asked;
     set_panel_view(g_viewer.look);
     g_viewer.clock.paused = g_asked_paused;
+    g_viewer.overlay.off = g_asked_no_overlay;
     clock_seek(&g_viewer.clock, g_asked.frame, now, replay_last_frame);
     g_viewer.redraw = true;
     return 0;
@@ -374,6 +371,30 @@ EMSCRIPTEN_KEEPALIVE int web_pointer_button(int button, int down) {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_view_redraw() { g_viewer.redraw = true; }
+
+// The frame shown drawn again without the overlay, for a picture to save.
+EMSCRIPTEN_KEEPALIVE void web_view_plain() {
+  if (display_page() == nullptr) return;
+  target_image = display_page();
+  viewer_draw_plain(&g_viewer);
+}
+
+// The state line says `text` from `now` for two seconds.
+EMSCRIPTEN_KEEPALIVE void web_view_say(const char* text, double now) { viewer_say(&g_viewer, text, now); }
+
+// C: the polyscene command that draws the view shown, as polyview prints it.
+EMSCRIPTEN_KEEPALIVE const char* web_view_command() {
+  static std::string line;
+  if (guarded([&] {
+        RaceOptions race = g_race;
+        race.background = g_asked.background;
+        race.background_given = g_asked.background_given;
+        line = polyscene_command(race, g_viewer.look, g_viewer.shown_frame, render_width, render_height);
+        return 0;
+      }) != 0)
+    line.clear();
+  return line.c_str();
+}
 // The player followed (0 in the free view) and the following view, 1 or 3.
 EMSCRIPTEN_KEEPALIVE int web_view_follow() { return g_viewer.look.follow; }
 EMSCRIPTEN_KEEPALIVE int web_view_look() { return g_viewer.look.view; }

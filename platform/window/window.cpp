@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,9 @@ Key key_of(SDL_Keycode code, int8_t* digit) {
     case SDLK_d: return Key::kD;
     case SDLK_q: return Key::kQ;
     case SDLK_e: return Key::kE;
+    case SDLK_h:
+    case SDLK_QUESTION: return Key::kHelp;
+    case SDLK_c: return Key::kC;
     default: return Key::kOther;
   }
 }
@@ -96,6 +100,8 @@ WindowEvent translate(const SDL_Event& e) {
       out.kind = WindowEventKind::kKey;
       out.key = key_of(e.key.keysym.sym, &out.digit);
       out.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      // "?" is Shift and "/" on most layouts.
+      if (e.key.keysym.sym == SDLK_SLASH && out.shift) out.key = Key::kHelp;
       break;
     case SDL_MOUSEMOTION:
       pointer_moved(&g_pointer, e.motion.x, e.motion.y);
@@ -239,10 +245,49 @@ bool present_pixels(const void* pixels, int32_t width, int32_t height, int32_t p
   return ok;
 }
 
+void set_window_title(const std::string& title) {
+  if (g_window == nullptr) return;
+  // Xlib converts the title by the C library's character type, and in the
+  // "C" locale leaves the UTF-8 name (_NET_WM_NAME) at the old title for
+  // anything past ASCII. The type is UTF-8's for this call only.
+  const char* was = std::setlocale(LC_CTYPE, nullptr);
+  const std::string restore = was != nullptr ? was : "C";
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  SDL_SetWindowTitle(g_window, title.c_str());
+  std::setlocale(LC_CTYPE, restore.c_str());
+}
+
+bool set_clipboard_text(const std::string& text) { return g_window != nullptr && SDL_SetClipboardText(text.c_str()) == 0; }
+
+namespace {
+
+// The window's place before fullscreen; w 0 while not fullscreen.
+SDL_Rect g_windowed{};
+
+}  // namespace
+
+// SDL's fullscreen asks the window manager, and without one SDL still
+// reports the screen's size while the window keeps its own. A borderless
+// window moved and sized over the display is fullscreen either way, and
+// the size events then tell the size the window has.
 void toggle_fullscreen() {
   if (g_window == nullptr) return;
-  const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (g_windowed.w != 0) {
+    SDL_SetWindowBordered(g_window, SDL_TRUE);
+    SDL_SetWindowSize(g_window, g_windowed.w, g_windowed.h);
+    SDL_SetWindowPosition(g_window, g_windowed.x, g_windowed.y);
+    g_windowed = SDL_Rect{};
+    return;
+  }
+  SDL_Rect screen{};
+  const int display = SDL_GetWindowDisplayIndex(g_window);
+  if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) return;
+  SDL_GetWindowPosition(g_window, &g_windowed.x, &g_windowed.y);
+  SDL_GetWindowSize(g_window, &g_windowed.w, &g_windowed.h);
+  SDL_SetWindowBordered(g_window, SDL_FALSE);
+  SDL_SetWindowPosition(g_window, screen.x, screen.y);
+  SDL_SetWindowSize(g_window, screen.w, screen.h);
+  SDL_RaiseWindow(g_window);
 }
 
 int32_t wait_window_events(int32_t timeout_ms, WindowEvent* events, int32_t capacity) {

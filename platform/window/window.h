@@ -25,6 +25,11 @@ bool present_pixels(const void* pixels, int32_t width, int32_t height, int32_t p
 
 void toggle_fullscreen();
 
+// UTF-8 text.
+void set_window_title(const std::string& title);
+// Offers the text as the desktop's clipboard, while the window lasts.
+bool set_clipboard_text(const std::string& text);
+
 // Waits up to timeout_ms (negative: without limit) for an event, then takes
 // every event already queued: one batch. Returns the events of the batch
 // that matter to a viewer, at most `capacity`, and sets the platform mouse

@@ -53,3 +53,22 @@ TEST(CutQuotedText, LongTextIsCutAtWholeEscapesWithItsLengthShown) {
 }
 
 }  // namespace
+
+TEST(ShellQuoted, PlainWordsStayEverythingElseIsQuoted) {
+  const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"race1", "race1"},
+      {"data/scenery-1.lib", "data/scenery-1.lib"},
+      {"a,b:c=d@e%f+g", "a,b:c=d@e%f+g"},
+      {"", "''"},
+      {"my race", "'my race'"},
+      {"it's", "'it'\\''s'"},
+      {"$HOME", "'$HOME'"},
+      {"*.lib", "'*.lib'"},
+      {"a\nb", "'a\nb'"},
+      {"~user", "'~user'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell_quoted(c.text), c.quoted) << c.text;
+}

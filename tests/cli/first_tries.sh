@@ -18,7 +18,7 @@ fresh() {
   case_name=$1
   rm -rf run && mkdir run && cd run
   cp "$src/examples/car.3sh" .
-  cp -r "$src/examples/race" data
+  copy_example_race "$src" data
   mv data/race1 data/*.lib .
   mkdir tables nomat && mv data/defmat.txt data/stxlat.cfg tables/
   cp data/STSLNB.3SH tables/

@@ -25,7 +25,7 @@ cases=(
 for row in "${cases[@]}"; do
   plant=${row%%|*}
   case_name="--frames over: $plant"
-  rm -rf dl home && mkdir home && cp -r "$src/examples/race" dl && cd dl
+  rm -rf dl home && mkdir home && copy_example_race "$src" dl && cd dl
   echo "notes" > ../home/notes.txt
   before=$(digest ../home/notes.txt)
   $plant
@@ -39,7 +39,7 @@ for row in "${cases[@]}"; do
 done
 
 case_name="--frames over regular files: replaced"
-rm -rf dl && cp -r "$src/examples/race" dl && cd dl
+rm -rf dl && copy_example_race "$src" dl && cd dl
 echo old > f_00001.tga
 expect 0 "" -- "${scene[@]}" --frames 0:1 -o f.tga race1 scenery1.lib scenery2.lib
 is_tga f_00000.tga
@@ -47,7 +47,7 @@ is_tga f_00001.tga
 done_case
 
 case_name="a typed name follows its link"
-rm -rf dl home && mkdir home && cp -r "$src/examples/race" dl && cd dl
+rm -rf dl home && mkdir home && copy_example_race "$src" dl && cd dl
 echo old > ../home/shot.tga
 ln -s ../home/shot.tga mine.tga
 expect 0 "" -- "${scene[@]}" -o mine.tga race1 scenery1.lib scenery2.lib

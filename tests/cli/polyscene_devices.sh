@@ -14,7 +14,7 @@ is_root || skip_test "needs root, for a mount namespace with devices of its own"
 command -v unshare > /dev/null && unshare -m true 2> /dev/null || skip_test "needs unshare -m (util-linux)"
 
 case_name="devices at the output"
-cp -r "$src/examples/race" run && cd run
+copy_example_race "$src" run && cd run
 expect 0 "" -- unshare -m bash -c "
   mount --make-rprivate / && mount -t tmpfs none /dev && mknod /dev/null c 1 3 && chmod 666 /dev/null &&
   '$polyscene' --size 32x24 -o /dev/null race1 scenery1.lib scenery2.lib &&

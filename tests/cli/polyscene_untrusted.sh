@@ -14,7 +14,7 @@ polyscene=$bin/polyscene
 
 fresh() {
   case_name=$1
-  rm -rf run && cp -r "$src/examples/race" run && cd run
+  rm -rf run && copy_example_race "$src" run && cd run
 }
 scene=("$polyscene" --size 32x24)
 

@@ -18,7 +18,7 @@ done
 [ -n "$python" ] || skip_test "Pillow not installed (Debian package python3-pil)"
 check="$python $src/tests/cli/video_frames.py"
 race=(race1 scenery1.lib scenery2.lib)
-cp -r "$src/examples/race" run && cd run
+copy_example_race "$src" run && cd run
 work=$PWD
 
 probe() {

@@ -7,7 +7,7 @@ bin=$1
 src=$2
 source "$src/tests/support/optional_tool.sh"
 source "$src/tests/support/cli_cases.sh"
-cp -r "$src/examples/race/." .
+copy_example_race "$src" .
 esc=$(printf 'z\033]2;pwned\007.lib')
 long=$(printf 'L%.0s' $(seq 100000))
 cut="${long:0:200}… (100000 bytes)"

@@ -164,9 +164,12 @@ TEST(ExampleRaceFiles, GeneratorWritesTheCommittedFiles) {
   std::vector<std::string> made;
   for (const auto& e : fs::recursive_directory_iterator(dir))
     if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir).string());
+  // The committed files are those listed, whatever else a user's runs left there.
   std::vector<std::string> kept;
-  for (const auto& e : fs::recursive_directory_iterator(committed))
-    if (e.is_regular_file()) kept.push_back(fs::relative(e.path(), committed).string());
+  std::ifstream list(kSource + "/examples/files.txt");
+  for (std::string line; std::getline(list, line);)
+    if (line.starts_with("race/")) kept.push_back(line.substr(5));
+  ASSERT_FALSE(kept.empty());
   std::sort(made.begin(), made.end());
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(made, kept);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/mouse.h"
+#include "raster/surface.h"
 #include "scene/scene_store.h"
+#include "tests/support/image_builder.h"
 #include "track/race.h"
 
 namespace {
@@ -141,6 +143,118 @@ TEST(ViewerPointer, OwesAPictureOnlyForASeekToAnotherFrame) {
   no_panel.look.panel = false;
   viewer_pointer(&no_panel, {124, 24, kLeftButton});
   EXPECT_FALSE(no_panel.redraw);
+}
+
+}  // namespace
+
+namespace {
+
+// The state line on the viewer's clock: up for two seconds from the key,
+// then a picture is owed without it; paused, nothing else changes.
+TEST(ViewerOverlay, StateLineLastsTwoSecondsOfTheClock) {
+  ASSERT_TRUE(open_view_page(64, 48));
+  replay_last_frame = 199;
+  Viewer v{};
+  v.clock = ReplayClock{30, 100.0, 1.0, true};
+  v.shown_frame = 30;
+  EXPECT_LT(viewer_next_change_in(v, 100.0), 0.0);
+
+  ASSERT_TRUE(viewer_key(&v, Key::kPlus, false, 0, 100.0));
+  EXPECT_EQ(v.overlay.state, "speed 2x");
+  EXPECT_TRUE(viewer_draw(&v, 100.0));
+  EXPECT_NEAR(viewer_next_change_in(v, 101.5), 0.5, 1e-9);
+  EXPECT_FALSE(viewer_draw(&v, 101.999));
+  EXPECT_EQ(v.overlay.state, "speed 2x");
+  EXPECT_TRUE(viewer_draw(&v, 102.0));
+  EXPECT_EQ(v.overlay.state, "");
+  EXPECT_FALSE(viewer_draw(&v, 103.0));
+  EXPECT_LT(viewer_next_change_in(v, 103.0), 0.0);
+
+  // Playing, the next frame comes first.
+  ASSERT_TRUE(viewer_key(&v, Key::kSpace, false, 0, 110.0));
+  EXPECT_EQ(v.overlay.state, "playing 2x");
+  EXPECT_NEAR(viewer_next_change_in(v, 110.0), 0.025, 1e-9);
+  ASSERT_TRUE(viewer_key(&v, Key::kSpace, false, 0, 110.0));
+  EXPECT_EQ(v.overlay.state, "paused");
+
+  // A later change starts the two seconds again.
+  viewer_say(&v, "saved view_00030.tga", 111.5);
+  EXPECT_FALSE(viewer_draw(&v, 112.5) && v.overlay.state.empty());
+  EXPECT_EQ(v.overlay.state, "saved view_00030.tga");
+
+  // Off, nothing is said and H shows nothing.
+  Viewer quiet{};
+  quiet.overlay.off = true;
+  quiet.clock = ReplayClock{0, 0.0, 1.0, true};
+  ASSERT_TRUE(viewer_key(&quiet, Key::kPlus, false, 0, 1.0));
+  ASSERT_TRUE(viewer_key(&quiet, Key::kHelp, false, 0, 1.0));
+  EXPECT_EQ(quiet.overlay.state, "");
+  EXPECT_FALSE(quiet.overlay.help);
+}
+
+TEST(ViewerOverlay, HelpAndTheLineNeverReachAPlainPicture) {
+  ASSERT_TRUE(open_view_page(320, 240));
+  replay_last_frame = 10;
+  Viewer v{};
+  v.look.panel = false;
+  v.clock = ReplayClock{0, 0.0, 1.0, true};
+  v.redraw = true;
+  ASSERT_TRUE(viewer_draw(&v, 0.0));
+  const std::vector<uint32_t> plain = image_test::pixels_of<uint32_t>(target_image);
+  ASSERT_TRUE(viewer_key(&v, Key::kHelp, false, 0, 0.0));
+  viewer_say(&v, "paused", 0.0);
+  ASSERT_TRUE(viewer_draw(&v, 0.0));
+  EXPECT_NE(image_test::pixels_of<uint32_t>(target_image), plain);
+  viewer_draw_plain(&v);
+  EXPECT_EQ(image_test::pixels_of<uint32_t>(target_image), plain);
+  EXPECT_TRUE(v.redraw);
+}
+
+TEST(PolysceneCommand, DrawsTheViewShownWithEveryNameQuoted) {
+  RaceOptions race{};
+  race.race_directory = "my race";
+  race.libraries = {"scenery1.lib", "it's.lib"};
+  RaceView follow{};
+  follow.follow = 2;
+  follow.view = 3;
+  EXPECT_EQ(polyscene_command(race, follow, 12, 640, 480),
+            "polyscene --frame 12 --follow 2 --view 3 --size 640x480 'my race' scenery1.lib 'it'\\''s.lib'");
+
+  race.background = 0xFF0A0B0Cu;
+  race.background_given = true;
+  race.data_directory = "data";
+  race.race_directory = "-race";
+  RaceView free{};
+  free.free_camera = SceneCamera{0.1, -2.0, 1e-20, 0.75, -0.35};
+  free.panel = false;
+  EXPECT_EQ(polyscene_command(race, free, 0, 401, 299),
+            "polyscene --frame 0 --camera 0.10000000000000001,-2,9.9999999999999995e-21,0.75,-0.34999999999999998"
+            " --size 401x299 --no-panel --background 0A0B0C --data data -- -race scenery1.lib 'it'\\''s.lib'");
+  // The numbers read back as the very camera.
+  const auto parsed = parse({"--camera", "0.10000000000000001,-2,9.9999999999999995e-21,0.75,-0.34999999999999998",
+                             "race1", "a.lib"});
+  ASSERT_TRUE(parsed);
+  const SceneCamera back = *parsed->race.free_camera;
+  EXPECT_EQ(back.x, 0.1);
+  EXPECT_EQ(back.z, 1e-20);
+  EXPECT_EQ(back.pitch, -0.35);
+}
+
+TEST(PolyviewTitle, RaceTimeAndState) {
+  replay_last_frame = 199;
+  Viewer v{};
+  v.shown_frame = 112;
+  v.clock = ReplayClock{112, 0.0, 2.0, true};
+  EXPECT_EQ(viewer_title("races/race1/", v), "polyview — race1 — 0:05.60 / 0:09.95 — paused");
+  v.clock.paused = false;
+  EXPECT_EQ(viewer_title("race1", v), "polyview — race1 — 0:05.60 / 0:09.95 — playing 2x");
+}
+
+TEST(PolyviewArguments, NoOverlayIsAFlag) {
+  const auto r = parse({"--no-overlay", "race1", "a.lib"});
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->no_overlay);
+  EXPECT_FALSE(parse({"race1", "a.lib"})->no_overlay);
 }
 
 }  // namespace

@@ -7,22 +7,15 @@
 
 #include "image_test_support.h"
 #include "tests/support/optional_tool.h"
+#include "tests/support/pillow.h"
 
 using namespace image_test;
 
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
-
 constexpr const char* kScript = R"PY(
-import sys
-from PIL import Image
 if sys.argv[1] == "read":
-    im = Image.open(sys.argv[2])
-    im.load()
-    with open(sys.argv[3], "wb") as out:
-        out.write(("%s %d %d\n" % (im.mode, im.size[0], im.size[1])).encode())
-        out.write(im.convert("RGBA").tobytes())
+    read(sys.argv[2], sys.argv[3])
 else:
     _, _, raw, mode, w, h, rle, orientation, target = sys.argv
     with open(raw, "rb") as f:
@@ -62,32 +55,11 @@ std::vector<Picture> pictures(bool with_alpha) {
           {"patchwork", 300, 9, patchwork(300, 9, with_alpha)}};
 }
 
-class TgaInterop : public ImageTest {
+class TgaInterop : public PillowTest {
  protected:
   void SetUp() override {
-    ImageTest::SetUp();
-    const std::string probe = std::string(kPython) + " -c 'import PIL' 2>/dev/null";
-    POLYSNAP_SKIP_UNLESS(std::system(probe.c_str()) == 0,
-                         std::string("needs ") + kPython + " with Pillow (Debian package python3-pil)");
-    write_file(path("pil.py"), std::vector<uint8_t>(kScript, kScript + std::strlen(kScript)));
-  }
-
-  void python(const std::string& args) {
-    const std::string command = std::string(kPython) + " " + path("pil.py") + " " + args;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-
-  // Pillow's view of a file: mode, size and RGBA pixels as 0xAARRGGBB.
-  void pillow_read(const std::string& file, std::string* mode, int* w, int* h, std::vector<uint32_t>* pixels) {
-    python("read " + file + " " + path("dump"));
-    const std::vector<uint8_t> dump = read_file(path("dump"));
-    const auto newline = std::find(dump.begin(), dump.end(), '\n');
-    std::istringstream head(std::string(dump.begin(), newline));
-    head >> *mode >> *w >> *h;
-    pixels->clear();
-    for (auto p = newline + 1; p + 3 < dump.end(); p += 4)
-      pixels->push_back(static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-                        static_cast<uint32_t>(p[1]) << 8 | p[2]);
+    PillowTest::SetUp();
+    start_pillow(kScript);
   }
 };
 
@@ -102,14 +74,11 @@ TEST_F(TgaInterop, PillowReadsOurRunLengthFiles) {
       ASSERT_EQ(tga_status.code, 0);
       const std::vector<uint8_t> bytes = read_file(file);
       ASSERT_EQ(bytes[16], with_alpha ? 32 : 24);
-      std::string mode;
-      int w = 0, h = 0;
-      std::vector<uint32_t> seen;
-      pillow_read(file, &mode, &w, &h, &seen);
-      EXPECT_EQ(mode, with_alpha ? "RGBA" : "RGB");
-      EXPECT_EQ(w, pic.w);
-      EXPECT_EQ(h, pic.h);
-      EXPECT_EQ(seen, pic.pixels);
+      const PillowPicture seen = pillow_read(file);
+      EXPECT_EQ(seen.mode, with_alpha ? "RGBA" : "RGB");
+      EXPECT_EQ(seen.w, pic.w);
+      EXPECT_EQ(seen.h, pic.h);
+      EXPECT_EQ(seen.pixels, pic.pixels);
     }
   }
 }

@@ -14,8 +14,8 @@ done
 # The listing of the example car, in both forms.
 st list car.3sh >list.txt
 grep -q '^car1  offset 0  bytes 907$' list.txt || fail "list: entry line: $(head -3 list.txt)"
-grep -q 'V 68  P 26  J 5' list.txt || fail "list: counts"
-grep -q '1 points, 3 lines, 0 triangles, 17 polygons (15 of 4 corners, 2 of 6 corners), 1 spheres, 4 wheels, 0 others' list.txt ||
+grep -q 'V 68  P 26  J 5  (vertices, primitives, paint jobs)' list.txt || fail "list: counts"
+grep -q '1 point, 3 lines, 0 triangles, 17 polygons (15 of 4 corners, 2 of 6 corners), 1 sphere, 4 wheels, 0 others' list.txt ||
   fail "list: primitives: $(grep primitives list.txt)"
 grep -q 'paint job 2: materials 2 7 11 12 13 15 16 17 18 22 23 24' list.txt || fail "list: paint job 2"
 grep -q 'box (file units): x -29 to 29, y -55 to 55, z 6 to 46' list.txt || fail "list: box"

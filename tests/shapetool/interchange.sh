@@ -72,7 +72,7 @@ PY
 st import six.obj -o six.3sh 2>err.txt || fail "six.obj: $(cat err.txt)"
 st list six.3sh >six.txt
 grep -q '^1 entry' six.txt && grep -q '^car1 ' six.txt || fail "six.obj is not one entry car1: $(head -3 six.txt)"
-grep -q '0 triangles, 6 polygons (6 of 4 corners), 1 spheres, 4 wheels' six.txt || fail "six.obj: $(grep primitives six.txt)"
+grep -q '0 triangles, 6 polygons (6 of 4 corners), 1 sphere, 4 wheels' six.txt || fail "six.obj: $(grep primitives six.txt)"
 grep -q 'box (file units): x -29 to 29, y -55 to 55, z 8 to 46' six.txt || fail "six.obj: $(grep 'file units' six.txt)"
 "$bin/polysnap" -o six.tga six.3sh 2>/dev/null
 python3 - <<'PY' || fail "polysnap drew nothing of six.obj"
@@ -179,7 +179,7 @@ cmp car.3sh back.3sh || fail "the OBJ of three objects did not come back exactly
 # An edited one joins them too, into the entry it came from.
 sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 1 /' car.obj
 st import car.obj -o edited.3sh 2>/dev/null
-st list edited.3sh | grep -q '^1 entry' && st list edited.3sh | grep -q '1 points, 3 lines, 38 triangles' ||
+st list edited.3sh | grep -q '^1 entry' && st list edited.3sh | grep -q '1 point, 3 lines, 38 triangles' ||
   fail "an edited OBJ: $(st list edited.3sh | head -5)"
 # 6. Paint jobs: every one a material variant ("paint 1" ...), each
 # material carrying its table in extras; a file with variants only comes
@@ -202,9 +202,9 @@ for mesh in g["meshes"]:
 g["nodes"][0]["extras"]["geometry_digest"] = "0" * 16  # rebuilt, not given back
 json.dump(g, open("both.gltf", "w"))
 PY
-st list car.3sh | grep 'paint job' >want.txt
+st list car.3sh | grep '^  paint job ' >want.txt
 for f in variants both; do
   st import $f.gltf -o $f.3sh 2>/dev/null || fail "$f.gltf did not import"
-  st list $f.3sh | grep 'paint job' | diff - want.txt >/dev/null || fail "$f.gltf: $(st list $f.3sh | grep 'paint job')"
+  st list $f.3sh | grep '^  paint job ' | diff - want.txt >/dev/null || fail "$f.gltf: $(st list $f.3sh | grep '^  paint job ')"
 done
 echo "interchange: all cases passed"

@@ -76,7 +76,7 @@ st export car.3sh --paint 3 -o car.obj
 sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 4 /' car.obj
 st import car.obj -o edited_car.3sh
 st list edited_car.3sh >edited.txt
-grep -q '1 points, 3 lines, 38 triangles, 0 polygons, 1 spheres, 4 wheels, 0 others' edited.txt &&
+grep -q '1 point, 3 lines, 38 triangles, 0 polygons, 1 sphere, 4 wheels, 0 others' edited.txt &&
   grep -q 'paint job 1: materials 3 8 11 12 13 15 16 17 18 22 23 24' edited.txt &&
   grep -q 'z 6 to 102' edited.txt || fail "edited car: $(cat edited.txt)"
 st export car.3sh -o car.glb
@@ -100,10 +100,10 @@ b[tyre_node:tyre_node + 8] = b'"whorl1"'
 open("renamed.glb", "wb").write(b)
 PY
 st import moved.glb -o moved.3sh 2>/dev/null
-st list moved.3sh | grep -q ' 1 spheres, 4 wheels' && st list moved.3sh | grep -q 'x -29 to 29, y -55 to 55, z 6 to 46' ||
+st list moved.3sh | grep -q ' 1 sphere, 4 wheels' && st list moved.3sh | grep -q 'x -29 to 29, y -55 to 55, z 6 to 46' ||
   fail "moved wheel: $(st list moved.3sh | grep 'primitives\|file units')"
 st import renamed.glb -o renamed.3sh 2>/dev/null
-st list renamed.3sh | grep -q ' 1 spheres, 3 wheels' || fail "moved wheel, renamed: $(st list renamed.3sh | grep primitives)"
+st list renamed.3sh | grep -q ' 1 sphere, 3 wheels' || fail "moved wheel, renamed: $(st list renamed.3sh | grep primitives)"
 
 # A hand-written OBJ: triangles off the 1/512 grid, a two-sided material,
 # a line and a point. Export of its import keeps every triangle, each with
@@ -127,7 +127,7 @@ OBJ
 printf 'newmtl red\nKd 0.8 0.1 0.1\n' >hand.mtl
 # Made at a metre per scene unit.
 st import hand.obj --name body --unit 1 -o hand.3sh
-st list hand.3sh | grep -q '1 points, 1 lines, 3 triangles' || fail "hand.obj: $(st list hand.3sh)"
+st list hand.3sh | grep -q '1 point, 1 line, 3 triangles' || fail "hand.obj: $(st list hand.3sh)"
 st export hand.3sh --entry body --unit 1 -o again.obj
 python3 - <<'PY'
 def triangles(path):

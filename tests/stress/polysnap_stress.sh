@@ -129,7 +129,8 @@ run_case() {
       problem="status 0 but the picture does not read: $got"
     elif [ "$got" != "${expected/x/ } 4" ]; then
       problem="picture is $got, expected $expected"
-    elif [ -s "$dir/err.txt" ]; then
+    elif grep -qv '^polysnap: warning: ' "$dir/err.txt"; then
+      # A success says nothing but its one-line warnings.
       problem="status 0 with a message: $(head -c 200 "$dir/err.txt")"
     fi
   elif [ "$status" = 1 ]; then

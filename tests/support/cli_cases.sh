@@ -9,6 +9,7 @@
 # and checks the status and that stderr is exactly the one line STDERR or,
 # for "", empty. The checks after a case use fail, same, unchanged and
 # no_leftovers.
+source "$(dirname "${BASH_SOURCE[0]}")/example_files.sh"
 work=$(mktemp -d)
 clean_up() {
   chmod -R u+rwx "$work" 2> /dev/null || true

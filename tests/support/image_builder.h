@@ -1,5 +1,5 @@
-// Builders of images and of TGA files spelled out field by field, for the
-// image tests and the seed generator. Images need an open display.
+// Builders of images and of TGA and PNG files spelled out field by field,
+// for the image tests and the seed generator. Images need an open display.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "raster/surface.h"
 
@@ -127,6 +130,42 @@ inline void put32(std::vector<uint8_t>* b, uint32_t v) {
 }
 inline void put24(std::vector<uint8_t>* b, uint32_t v) {
   for (int i = 0; i < 3; ++i) b->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A PNG file chunk by chunk: the signature, IHDR, the given chunks before
+// the pixels, one IDAT of `rows` (each already starting with its filter
+// byte) and IEND. Every CRC is right unless a test breaks one itself.
+struct PngChunk {
+  std::string type;
+  std::vector<uint8_t> data;
+};
+
+inline void put_png_chunk(std::vector<uint8_t>* b, const PngChunk& c) {
+  const auto n = static_cast<uint32_t>(c.data.size());
+  for (int i = 3; i >= 0; --i) b->push_back(static_cast<uint8_t>(n >> (8 * i)));
+  const size_t start = b->size();
+  b->insert(b->end(), c.type.begin(), c.type.end());
+  b->insert(b->end(), c.data.begin(), c.data.end());
+  const auto crc = static_cast<uint32_t>(crc32(0, b->data() + start, static_cast<uInt>(b->size() - start)));
+  for (int i = 3; i >= 0; --i) b->push_back(static_cast<uint8_t>(crc >> (8 * i)));
+}
+
+inline std::vector<uint8_t> png_bytes(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_t colour_type,
+                                      const std::vector<uint8_t>& rows, const std::vector<PngChunk>& before = {}) {
+  std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<uint8_t> ihdr;
+  for (uint32_t v : {width, height})
+    for (int i = 3; i >= 0; --i) ihdr.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  ihdr.insert(ihdr.end(), {bit_depth, colour_type, 0, 0, 0});
+  put_png_chunk(&b, {"IHDR", ihdr});
+  for (const PngChunk& c : before) put_png_chunk(&b, c);
+  uLongf packed = compressBound(static_cast<uLong>(rows.size()));
+  std::vector<uint8_t> idat(packed);
+  compress2(idat.data(), &packed, rows.data(), static_cast<uLong>(rows.size()), 9);
+  idat.resize(packed);
+  put_png_chunk(&b, {"IDAT", idat});
+  put_png_chunk(&b, {"IEND", {}});
+  return b;
 }
 
 }  // namespace image_test

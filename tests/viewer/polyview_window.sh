@@ -11,6 +11,7 @@ source_dir="$3"
 out_dir="$4"
 case_name="$5"
 source "$source_dir/tests/support/optional_tool.sh"
+source "$source_dir/tests/support/example_files.sh"
 fail() { echo "polyview $case_name: $*" >&2; exit 1; }
 
 need_program "$bin/polyview" "needs SDL2, Debian package libsdl2-dev"
@@ -31,7 +32,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp -r "$source_dir/examples/race/." "$work/"
+copy_example_race "$source_dir" "$work"
 cd "$work"
 libs=(scenery1.lib scenery2.lib)
 export LSAN_OPTIONS="suppressions=$source_dir/tests/viewer/lsan_window.supp:print_suppressions=0"
@@ -56,9 +57,12 @@ start_x() {
   fail "Xvfb on $DISPLAY does not answer: $(cat xvfb.log)"
 }
 
-# start_viewer ARGS...: runs polyview on the example race; sets $wid.
+# start_viewer ARGS...: runs polyview on the example race, without its
+# overlay unless the case takes it; sets $wid.
 start_viewer() {
-  "$bin/polyview" "$@" race1 "${libs[@]}" > viewer.out 2> viewer.err &
+  local overlay=--no-overlay
+  [ "${with_overlay:-}" != 1 ] || overlay=
+  "$bin/polyview" $overlay "$@" race1 "${libs[@]}" > viewer.out 2> viewer.err &
   viewer_pid=$!
   wid=
   for _ in $(seq 200); do
@@ -228,6 +232,53 @@ case "$case_name" in
     [ -L view_00030.tga ] && [ -L view_00031.tga ] || fail "a planted link was replaced"
     kill -0 "$viewer_pid" 2> /dev/null || fail "polyview ended: $(cat viewer.err)"
     ;;
+  overlay)
+    # The help box and the state line are drawn over the picture, never into
+    # an F12 picture; F12 prints the name, C the polyscene command, which
+    # also goes on the clipboard and draws what the window shows.
+    need_command xclip xclip
+    start_x
+    with_overlay=1
+    scene --frame 30 --follow 1 -o start.tga
+    start_viewer --paused --frame 30
+    until_shows start.tga > /dev/null
+    title=$(xdotool getwindowname "$wid")
+    [ "$title" = "polyview — race1 — 0:01.50 / 0:09.95 — paused" ] || fail "title: $title"
+    cp shown.ppm start.ppm
+    xdotool key --window "$wid" h
+    until_changed start.ppm
+    cp still.ppm help.ppm
+    xdotool key --window "$wid" question
+    until_shows start.tga > /dev/null
+    xdotool key --window "$wid" Tab F12
+    for _ in $(seq 50); do
+      [ -s viewer.out ] && break
+      sleep 0.1
+    done
+    [ "$(cat viewer.out)" = view_00030.tga ] || fail "F12 printed: $(cat viewer.out)"
+    scene --frame 30 --follow 2 -o second.tga
+    cmp -s view_00030.tga second.tga || fail "the F12 picture is not polyscene's"
+    grab saying.ppm
+    ! "$compare" saying.ppm second.tga > /dev/null 2>&1 || fail "no state line after F12"
+    # About two seconds later the line is gone by itself.
+    until_shows second.tga > /dev/null
+    xdotool key --window "$wid" F5 w w e c
+    for _ in $(seq 50); do
+      [ "$(wc -l < viewer.out)" = 2 ] && break
+      sleep 0.1
+    done
+    command=$(sed -n 2p viewer.out)
+    [[ "$command" == "polyscene --frame 30 --camera "*" --size 640x480 race1 scenery1.lib scenery2.lib" ]] ||
+      fail "C printed: $command"
+    copied=
+    for _ in $(seq 50); do
+      copied=$(xclip -o -selection clipboard 2> /dev/null) && [ -n "$copied" ] && break
+      sleep 0.1
+    done
+    [ "$copied" = "$command" ] || fail "the clipboard holds '$copied', not '$command'"
+    eval "${command/polyscene/\"\$bin/polyscene\"} -o copied.tga" || fail "the copied command failed"
+    until_shows copied.tga > /dev/null
+    ;;
   no_surface)
     # SDL makes no window surface for an 8-bit screen, as it makes none when
     # memory runs out: the viewer ends with its one line, never stays black.
@@ -287,6 +338,13 @@ case "$case_name" in
     start_viewer --paused --frame 30
     until_shows start.tga > /dev/null
     xdotool windowsize "$wid" 401 299  # rows padded in the page
+    until_shows expected.tga > /dev/null
+    # No window manager here: F11 itself makes the window the screen's size,
+    # and the page is drawn at that size; F11 again gives the window back.
+    scene --frame 30 --follow 1 --size 1280x1024 -o full.tga
+    xdotool key --window "$wid" F11
+    until_shows full.tga > /dev/null
+    xdotool key --window "$wid" F11
     until_shows expected.tga > /dev/null
     ;;
   no_display)

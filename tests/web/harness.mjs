@@ -269,6 +269,17 @@ export function runNative(program, args, dir) {
   if (r.status !== 0) throw new Error(`${path.basename(program)} ${args.join(" ")}: status ${r.status}: ${r.stderr}`);
 }
 
+// The committed files of examples/race (examples/files.txt) into `dest`:
+// what a user's runs left in examples/ never reaches a test.
+export function copyExampleRace(dest) {
+  const list = fs.readFileSync(path.join(sourceDir, "examples/files.txt"), "utf8").split("\n");
+  for (const name of list.filter((line) => line.startsWith("race/"))) {
+    const to = path.join(dest, name.slice("race/".length));
+    fs.mkdirSync(path.dirname(to), { recursive: true });
+    fs.copyFileSync(path.join(sourceDir, "examples", name), to);
+  }
+}
+
 export function scratchDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), "polysnap-web-"));
 }

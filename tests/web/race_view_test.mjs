@@ -4,7 +4,7 @@ import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  canvasPixels, comparePixels, downloaded, errorText, expect, openView, probeVideo, readPng, readTga, runCases, runNative,
+  canvasPixels, comparePixels, copyExampleRace, downloaded, errorText, expect, openView, probeVideo, readPng, readTga, runCases, runNative,
   scratchDir, sourceDir, startBrowser, startServer,
 } from "./harness.mjs";
 import { centralRecord, zipBytes } from "./fixtures.mjs";
@@ -12,7 +12,7 @@ import { centralRecord, zipBytes } from "./fixtures.mjs";
 const [binDir, screenshots] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = scratchDir();
 const raceDir = path.join(work, "race");
-fs.cpSync(path.join(sourceDir, "examples/race"), raceDir, { recursive: true });
+copyExampleRace(raceDir);
 const libraries = ["scenery1.lib", "scenery2.lib"];
 let pictures = 0;
 const polyscene = (options) => {
@@ -56,6 +56,19 @@ const same = async (page, options, drawsAbove = -1) => {
   const diff = comparePixels(shown, polyscene(options), true);
   expect(diff === "", `against polyscene ${options.join(" ")}: ${diff}`);
   return shown;
+};
+// Each picture drawn from now on until one equals polyscene's (the state
+// line over it ends by itself); the last difference when none does.
+const untilSame = async (page, options) => {
+  const want = polyscene(options);
+  let diff = "";
+  for (let tries = 0; tries < 40; ++tries) {
+    const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
+    diff = comparePixels(await canvasPixels(page), want, true);
+    if (diff === "") return;
+    await page.waitForFunction((d) => Number(document.getElementById("view").dataset.draws) > d, { timeout: 5000 }, draws);
+  }
+  expect(false, `never against polyscene ${options.join(" ")}: ${diff}`);
 };
 // Every file under a folder, as paths relative to it (readdirSync's own
 // recursive listing came only in Node 18.17).
@@ -138,7 +151,7 @@ const ok = await runCases([
   }],
 
   ["polyview's keys: frames, views, players and the free camera", async () => {
-    const page = await openView(browser, `${server.url}race.html?frame=30&follow=1&paused=1`);
+    const page = await openView(browser, `${server.url}race.html?frame=30&follow=1&paused=1&overlay=0`);
     await page.focus("#view");
     const frameAfter = async (key, want) => {
       await page.keyboard.press(key);
@@ -377,11 +390,39 @@ const ok = await runCases([
       expect(Buffer.compare(tga, fs.readFileSync(still)) === 0, `${query}: the TGA differs from polyscene's`);
       const diff = comparePixels(png, readTga(still), false);
       expect(diff === "", `${query}: the PNG against polyscene's picture: ${diff}`);
-      // What the canvas shows stays composited.
-      await same(page, options);
+      // What the canvas shows stays composited, once the line saying so ends.
+      await untilSame(page, options);
       expect(page.problems.length === 0, `${query}: script errors ${page.problems}`);
       await page.close();
     }
+  }],
+
+  ["H and ? show the keys over the picture, each change a line that ends by itself, C polyview's polyscene command", async () => {
+    const options = ["--frame", "30", "--follow", "1"];
+    const page = await openView(browser, `${server.url}race.html?frame=30&follow=1&paused=1`);
+    await same(page, options);
+    await page.focus("#view");
+    const differs = async (key, what) => {
+      const draws = await page.$eval("#view", (c) => Number(c.dataset.draws));
+      await page.keyboard.press(key);
+      const diff = comparePixels(await canvasPixels(page, draws), polyscene(options), true);
+      expect(diff !== "", `${what}: the canvas shows polyscene's picture alone`);
+    };
+    await differs("h", "H");
+    await page.keyboard.press("?");
+    await untilSame(page, options);
+    await differs("+", "+");
+    expect(await page.$eval("#status", (e) => e.textContent) === "paused at 2x, following player 1, view 1",
+      `status "${await page.$eval("#status", (e) => e.textContent)}"`);
+    await untilSame(page, options);
+    await page.keyboard.press("c");
+    await page.waitForFunction(() => !document.getElementById("command").hidden, { timeout: 5000 });
+    const line = await page.$eval("#command", (e) => e.textContent);
+    const want = "polyscene --frame 30 --follow 1 --view 1 --size 640x480 race1 scenery1.lib scenery2.lib";
+    expect(line === want, `C gave "${line}"`);
+    expect(await page.$eval("#view", (c) => c.dataset.command) === want, "C left no data-command");
+    expect(page.problems.length === 0, `script errors ${page.problems}`);
+    await page.close();
   }],
 
   ["Save video records the canvas as the replay plays into race1.webm, until Stop or the last frame", async () => {

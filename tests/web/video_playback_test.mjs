@@ -3,12 +3,12 @@
 //   node video_playback_test.mjs <directory of polyscene>
 import fs from "node:fs";
 import path from "node:path";
-import { expect, runCases, runNative, scratchDir, sourceDir, startBrowser, startServer } from "./harness.mjs";
+import { copyExampleRace, expect, runCases, runNative, scratchDir, sourceDir, startBrowser, startServer } from "./harness.mjs";
 
 const [binDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = scratchDir();
 const raceDir = path.join(work, "race");
-fs.cpSync(path.join(sourceDir, "examples/race"), raceDir, { recursive: true });
+copyExampleRace(raceDir);
 const frames = Math.floor((fs.statSync(path.join(raceDir, "race1/ALPHA.BIN")).size - 3) / 1120) + 1;
 
 // name | polyscene options | frames | seconds it must last
