@@ -283,6 +283,9 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     const std::vector<std::string> problems = load_race_command_scene_problems(kPageCommand, race, &warnings);
     if (!problems.empty()) return fail(problems.front());
     load_race_materials(race, &warnings);
+    // The page's files change only by another load, so the whole race's
+    // records are read once here instead of on every frame.
+    keep_frame_records(0, replay_last_frame);
     g_warnings = std::move(warnings);
     view_mode = mode;
     followed_player = std::min<int16_t>(followed, player_count);
