@@ -91,6 +91,13 @@ void fill_run_wasm(T* p, size_t n, T v) {
   static_assert(sizeof(T) == 2 || sizeof(T) == 4);
   constexpr size_t kLane = 16 / sizeof(T);
   if (n < kLane) {
+    if (sizeof(T) == 4 && n >= 2) {
+      // Two 8-byte stores, overlapping for three pixels.
+      const uint64_t pair = v * 0x100000001ull;
+      std::memcpy(p, &pair, 8);
+      std::memcpy(p + n - 2, &pair, 8);
+      return;
+    }
     for (; n > 0; --n) *p++ = v;
     return;
   }
