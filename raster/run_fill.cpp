@@ -101,12 +101,8 @@ void fill_run_wasm(T* p, size_t n, T v) {
     for (; n > 0; --n) *p++ = v;
     return;
   }
-  v128_t w;
-  if constexpr (sizeof(T) == 4) {
-    w = wasm_i32x4_splat(static_cast<int32_t>(v));
-  } else {
-    w = wasm_i16x8_splat(static_cast<int16_t>(v));
-  }
+  const uint32_t word = sizeof(T) == 4 ? v : static_cast<uint32_t>(v) * 0x10001u;
+  const v128_t w = wasm_i32x4_splat(static_cast<int32_t>(word));
   auto* at = reinterpret_cast<uint8_t*>(p);
   uint8_t* const last = at + (n - kLane) * sizeof(T);
   wasm_v128_store(at, w);
