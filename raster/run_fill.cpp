@@ -213,6 +213,10 @@ void fill_masked_run(uint8_t* p, size_t n, T v, uint16_t style) {
 
 }  // namespace
 
+#if defined(POLYSNAP_WASM_FILL)
+// The web build links whole-program: a span's fill goes into its caller.
+__attribute__((always_inline))
+#endif
 void fill_pixels(uint8_t* p, size_t n, uint32_t bpp, uint32_t value) {
   if (bpp == 4) {
     fill_run(reinterpret_cast<uint32_t*>(p), n, value);
