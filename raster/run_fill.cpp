@@ -10,6 +10,8 @@
 #include <sys/platform/x86.h>
 #define POLYSNAP_LIBC_CPU_FEATURES 1
 #endif
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace {
@@ -76,6 +78,44 @@ bool cpu_has_avx() {
 
 const bool g_has_avx = cpu_has_avx();
 bool g_use_avx = g_has_avx;
+#elif defined(__wasm_simd128__)
+#define POLYSNAP_WASM_FILL 1
+
+// WebAssembly stores at most 16 bytes at once. A run of a vector and more
+// is all vector stores: the first and the last unaligned, so the last ends
+// on the run's last pixel, and aligned ones between. Stores overlap where
+// the run is not a whole number of vectors, which a fill may do; the
+// compiler's own loop of the same stores spent more on its counts.
+template <typename T>
+void fill_run_wasm(T* p, size_t n, T v) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+  constexpr size_t kLane = 16 / sizeof(T);
+  if (n < kLane) {
+    if (sizeof(T) == 4 && n >= 2) {
+      // Two 8-byte stores, overlapping for three pixels.
+      const uint64_t pair = v * 0x100000001ull;
+      std::memcpy(p, &pair, 8);
+      std::memcpy(p + n - 2, &pair, 8);
+      return;
+    }
+    for (; n > 0; --n) *p++ = v;
+    return;
+  }
+  const uint32_t word = sizeof(T) == 4 ? v : static_cast<uint32_t>(v) * 0x10001u;
+  const v128_t w = wasm_i32x4_splat(static_cast<int32_t>(word));
+  auto* at = reinterpret_cast<uint8_t*>(p);
+  uint8_t* const last = at + (n - kLane) * sizeof(T);
+  wasm_v128_store(at, w);
+  at = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(at) + 16) & ~uintptr_t{15});
+  for (; at + 48 < last; at += 64) {
+    wasm_v128_store(at, w);
+    wasm_v128_store(at + 16, w);
+    wasm_v128_store(at + 32, w);
+    wasm_v128_store(at + 48, w);
+  }
+  for (; at < last; at += 16) wasm_v128_store(at, w);
+  wasm_v128_store(last, w);
+}
 #endif
 
 template <typename T>
@@ -88,6 +128,8 @@ void fill_run(T* p, size_t n, T v) {
   } else {
     fill_run_sse2(p, n, v);
   }
+#elif defined(POLYSNAP_WASM_FILL)
+  fill_run_wasm(p, n, v);
 #else
   std::fill_n(p, n, v);
 #endif
@@ -171,6 +213,10 @@ void fill_masked_run(uint8_t* p, size_t n, T v, uint16_t style) {
 
 }  // namespace
 
+#if defined(POLYSNAP_WASM_FILL)
+// The web build links whole-program: a span's fill goes into its caller.
+__attribute__((always_inline))
+#endif
 void fill_pixels(uint8_t* p, size_t n, uint32_t bpp, uint32_t value) {
   if (bpp == 4) {
     fill_run(reinterpret_cast<uint32_t*>(p), n, value);

@@ -278,6 +278,9 @@ EMSCRIPTEN_KEEPALIVE int web_race_load(const char* directory, const char* librar
     const std::vector<std::string> problems = load_race_command_scene_problems(kPageCommand, race, &warnings);
     if (!problems.empty()) return fail(problems.front());
     load_race_materials(race, &warnings);
+    // The page's files change only by another load, so the whole race's
+    // records are read once here instead of on every frame.
+    keep_frame_records(0, replay_last_frame);
     g_warnings = std::move(warnings);
     g_race = std::move(race);
     view_mode = mode;
@@ -439,10 +442,13 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture_rgba(int opaque) {
     const v128_t alpha4 = wasm_i32x4_splat(static_cast<int32_t>(alpha));
     const v128_t clear4 = wasm_i32x4_splat(static_cast<int32_t>(kClearColour32));
     const v128_t background4 = wasm_i32x4_splat(static_cast<int32_t>(g_asked.background));
+    // A swizzle by a vector held in a register ran faster in Chromium
+    // than the same constant shuffle.
+    const v128_t order4 = wasm_i8x16_make(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     auto swizzle = [&](int32_t at) {
       v128_t v = wasm_v128_load(in + at * 4);
       if (opaque) v = wasm_v128_bitselect(background4, wasm_v128_or(v, alpha4), wasm_i32x4_eq(v, clear4));
-      wasm_v128_store(out + at * 4, wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+      wasm_v128_store(out + at * 4, wasm_i8x16_swizzle(v, order4));
     };
     for (; col + 16 <= info.width; col += 16) {
       swizzle(col);
