@@ -19,10 +19,13 @@
 
   const seconds = () => performance.now() / 1000;
 
+  // Written only when it changes: a text written every frame makes the
+  // browser lay the page out again every frame.
   function showStatus() {
     const follow = engine.viewFollow();
     const mode = follow ? `following player ${follow}, view ${engine.viewLook()}` : "free view";
-    status.textContent = `${engine.clockPaused() ? "paused" : "playing"} at ${engine.clockSpeed()}x, ${mode}`;
+    const text = `${engine.clockPaused() ? "paused" : "playing"} at ${engine.clockSpeed()}x, ${mode}`;
+    if (status.textContent !== text) status.textContent = text;
   }
 
   // One viewer iteration: a picture when one is owed or the clock moved on.
