@@ -13,6 +13,7 @@
 
 #include "scene/scene_store.h"
 #include "shapetool/colour_match.h"
+#include "shapetool/gltf_parts.h"
 #include "shapetool/column_matrix.h"
 #include "shapetool/interchange.h"
 #include "platform/files.h"
@@ -660,6 +661,8 @@ void append_floats(std::vector<unsigned char>& buffer, const Point3& p) {
   }
 }
 
+}  // namespace
+
 // One primitive of `mode` over the positions, behind what the buffer holds.
 tinygltf::Primitive add_primitive(tinygltf::Model& model, tinygltf::Buffer& buffer, PartMode mode, int material,
                                   const std::vector<Point3>& positions, double scale) {
@@ -693,6 +696,43 @@ tinygltf::Primitive add_primitive(tinygltf::Model& model, tinygltf::Buffer& buff
   model.accessors.push_back(accessor);
   return primitive;
 }
+
+// A solid's triangles as one primitive per material, in the order met.
+tinygltf::Mesh solid_mesh(tinygltf::Model& model, tinygltf::Buffer& buffer, const SolidTriangles& solid,
+                          double scale) {
+  tinygltf::Mesh mesh;
+  std::vector<int> order;
+  for (int m : solid.materials)
+    if (std::find(order.begin(), order.end(), m) == order.end()) order.push_back(m);
+  for (int m : order) {
+    std::vector<Point3> positions;
+    for (size_t t = 0; t < solid.materials.size(); ++t)
+      if (solid.materials[t] == m) positions.insert(positions.end(), solid.positions.begin() + 3 * t, solid.positions.begin() + 3 * t + 3);
+    mesh.primitives.push_back(add_primitive(model, buffer, PartMode::triangles, m, positions, scale));
+  }
+  return mesh;
+}
+
+// It stands for a material position of the record: the number shown,
+// and the position's material in every paint job.
+tinygltf::Material export_material(const MeshMaterial& mm) {
+  tinygltf::Material material;
+  material.name = mm.name;
+  auto channel = [&](int shift) { return srgb_to_linear(((mm.colour >> shift) & 0xFF) / 255.0); };
+  material.pbrMetallicRoughness.baseColorFactor = {channel(16), channel(8), channel(0), mm.alpha};
+  material.pbrMetallicRoughness.metallicFactor = 0;
+  material.pbrMetallicRoughness.roughnessFactor = 1;
+  material.doubleSided = mm.double_sided;
+  if (mm.alpha < 1) material.alphaMode = "BLEND";
+  tinygltf::Value::Object extras{{"material", tinygltf::Value(mm.index)}};
+  tinygltf::Value::Array jobs;
+  for (uint8_t j : mm.paint_jobs) jobs.emplace_back(int{j});
+  if (!jobs.empty()) extras["paint_jobs"] = tinygltf::Value(jobs);
+  material.extras = tinygltf::Value(extras);
+  return material;
+}
+
+namespace {
 
 // The paint jobs a mesh's materials show, 0 when there is but one.
 size_t variant_count(const ExportMesh& mesh) {
@@ -735,22 +775,6 @@ void add_variant_mappings(tinygltf::Mesh& out, const ExportMesh& mesh) {
   }
 }
 
-// A solid's triangles as one primitive per material, in the order met.
-tinygltf::Mesh solid_mesh(tinygltf::Model& model, tinygltf::Buffer& buffer, const SolidTriangles& solid,
-                          double scale) {
-  tinygltf::Mesh mesh;
-  std::vector<int> order;
-  for (int m : solid.materials)
-    if (std::find(order.begin(), order.end(), m) == order.end()) order.push_back(m);
-  for (int m : order) {
-    std::vector<Point3> positions;
-    for (size_t t = 0; t < solid.materials.size(); ++t)
-      if (solid.materials[t] == m) positions.insert(positions.end(), solid.positions.begin() + 3 * t, solid.positions.begin() + 3 * t + 3);
-    mesh.primitives.push_back(add_primitive(model, buffer, PartMode::triangles, m, positions, scale));
-  }
-  return mesh;
-}
-
 // The entry is node 0 with the lines, points and polygons; each sphere and
 // wheel a child node named for its kind ("wheel1", "sphere1"), so that a
 // tool that keeps nodes keeps them, and names them for another import.
@@ -758,24 +782,7 @@ tinygltf::Model export_model(const ExportMesh& mesh, double scale) {
   tinygltf::Model model;
   model.asset.version = "2.0";
   model.asset.generator = "shapetool";
-  for (const MeshMaterial& mm : mesh.materials) {
-    tinygltf::Material material;
-    material.name = mm.name;
-    auto channel = [&](int shift) { return srgb_to_linear(((mm.colour >> shift) & 0xFF) / 255.0); };
-    material.pbrMetallicRoughness.baseColorFactor = {channel(16), channel(8), channel(0), mm.alpha};
-    material.pbrMetallicRoughness.metallicFactor = 0;
-    material.pbrMetallicRoughness.roughnessFactor = 1;
-    material.doubleSided = mm.double_sided;
-    if (mm.alpha < 1) material.alphaMode = "BLEND";
-    // It stands for a material position of the record: the number shown,
-    // and the position's material in every paint job.
-    tinygltf::Value::Object extras{{"material", tinygltf::Value(mm.index)}};
-    tinygltf::Value::Array jobs;
-    for (uint8_t j : mm.paint_jobs) jobs.emplace_back(int{j});
-    if (!jobs.empty()) extras["paint_jobs"] = tinygltf::Value(jobs);
-    material.extras = tinygltf::Value(extras);
-    model.materials.push_back(material);
-  }
+  for (const MeshMaterial& mm : mesh.materials) model.materials.push_back(export_material(mm));
   tinygltf::Buffer buffer;
   tinygltf::Mesh out_mesh;
   for (const MeshPart& part : mesh.parts)

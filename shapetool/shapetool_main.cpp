@@ -1,4 +1,4 @@
-// shapetool <list|export|import|icon|convert> ...
+// shapetool <list|export|export-race|import|icon|convert> ...
 //
 // Looks inside shape archives, moves shapes to and from glTF 2.0 and
 // Wavefront OBJ, makes coverage icons and converts TGA pictures between
@@ -10,12 +10,14 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/text_escape.h"
 #include "driver/command_top.h"
 #include "driver/version.h"
 
 #include "shapetool/commands.h"
+#include "shapetool/race_export.h"
 
 namespace {
 
@@ -38,6 +40,9 @@ int on_file(const std::string& path, Step step) {
 }
 
 int run(int argc, char** argv) {
+  // The race commands' own front end reads its words, as theirs do.
+  if (argc >= 2 && std::string(argv[1]) == "export-race")
+    return run_export_race(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   CLI::App app{kDescription, "shapetool"};
   app.require_subcommand(1, 1);
   app.set_help_flag("-h,--help", "Print this help and exit");
@@ -61,6 +66,9 @@ int run(int argc, char** argv) {
                   "Multiply the model by F (default 1; before this version --scale was metres per scene unit)")
       ->check(CLI::PositiveNumber);
   exp->add_option("-o,--output", ex.output, "Output .glb, .gltf or .obj")->required();
+
+  // Only listed here: run reads its words before this parser.
+  app.add_subcommand("export-race", "Write a whole race as one animated .glb or .gltf scene (export-race --help)");
 
   ImportOptions im;
   CLI::App* imp = app.add_subcommand("import", "Build an archive from a .glb, .gltf or .obj model");
