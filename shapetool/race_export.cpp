@@ -407,12 +407,12 @@ int run_export_race(const std::vector<std::string>& args, std::FILE* out, std::F
     }
     Moving m{};
     m.player = player;
-    m.node = writer.instance(shape, escaped_text(p.name));
+    m.node = writer.instance(shape, escaped_message_text(p.name));
     writer.model.nodes[static_cast<size_t>(m.node)].extras = tinygltf::Value(tinygltf::Value::Object{
         {"player", tinygltf::Value(player)}, {"paint_job", tinygltf::Value(int{p.paint_job})},
         {"car", tinygltf::Value(escaped_text(p.car_code))}});
     tinygltf::Node camera;
-    camera.name = "camera " + escaped_text(p.name);
+    camera.name = "camera " + escaped_message_text(p.name);
     camera.camera = static_cast<int>(writer.model.cameras.size());
     camera.extras = tinygltf::Value(tinygltf::Value::Object{
         {"follows", tinygltf::Value(player)}, {"view", tinygltf::Value(int{kFollowView})},
