@@ -308,6 +308,14 @@ void read_libraries(const std::vector<std::string>& libraries, LibraryShapes& ou
 
 }  // namespace
 
+std::array<double, 4> car_rotation(double yaw, double pitch, double roll) {
+  return quaternion(in_interchange(car_turn(yaw, pitch, roll)));
+}
+
+std::array<double, 4> camera_rotation(double yaw, double pitch) {
+  return quaternion(camera_turn(SceneCamera{0, 0, 0, yaw, pitch}));
+}
+
 int run_export_race(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
   const RaceCommand& command = kExportRaceCommand;
@@ -451,10 +459,10 @@ int run_export_race(const std::vector<std::string>& args, std::FILE* out, std::F
       const CarObject* car = car_of_player(m.player);
       if (car == nullptr) continue;
       for (double v : place(car->x, car->y, car->z, unit)) m.translations.push_back(static_cast<float>(v));
-      key(m.rotations, quaternion(in_interchange(car_turn(car->yaw, car->pitch, car->roll))), m.last);
+      key(m.rotations, car_rotation(car->yaw, car->pitch, car->roll), m.last);
       const SceneCamera c = follow_camera(car->x, car->y, car->z, car->yaw, kFollowView);
       for (double v : place(c.x, c.y, c.z, unit)) m.camera_translations.push_back(static_cast<float>(v));
-      key(m.camera_rotations, quaternion(camera_turn(c)), m.camera_last);
+      key(m.camera_rotations, camera_rotation(c.yaw, c.pitch), m.camera_last);
     }
   }
 
