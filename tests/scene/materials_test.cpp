@@ -167,16 +167,20 @@ TEST_F(MaterialFile, FileReadsAsItsTextDoesWhateverTheLineLengths) {
 
 TEST_F(MaterialFile, HugeOrUnreadableFilesCostNoMemoryAndDoNotBlock) {
   ASSERT_TRUE(write_text_file(kMaterialFile, "FF0000 glass\n"));
-  ASSERT_EQ(::truncate(kMaterialFile, int64_t{100} << 30), 0);  // then zeros: one endless line
+  std::error_code resized;
+  std::filesystem::resize_file(kMaterialFile, uintmax_t{100} << 30, resized);  // then zeros: one endless line
+  ASSERT_FALSE(resized);
   scribble_materials();
   load_materials();
   expect_material(0, 0xFFFF0000, kPatternGlass);
   expect_material(1, 0xFF000000, kPatternSolid);
+#if !defined(_WIN32)
   std::filesystem::remove(kMaterialFile);
   ASSERT_EQ(::mkfifo(kMaterialFile, 0600), 0);  // no writer: a blocking open would wait forever
   scribble_materials();
   load_materials();
   expect_material(0, 0xFF000000, kPatternSolid);
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "tests/support/race_builder.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "track/race.h"
@@ -51,9 +50,18 @@ std::string frame_file_bytes(const std::vector<FrameFields>& frames) {
 }
 
 std::string make_scratch_directory(std::string_view prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / std::string(prefix)).string() + "XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
+  // A new directory no other run has: create_directory fails on one that is
+  // there.
+  static std::random_device seed;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(seed()));
+    const std::filesystem::path dir = base / (std::string(prefix) + suffix);
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) return dir.generic_string();
+  }
+  std::abort();
 }
 
 void remove_directory_tree(const std::string& path) {

@@ -333,11 +333,15 @@ TEST_F(ShapeLibrary, FileLoadsAsItsBytesDo) {
     ASSERT_EQ(shape_counters(), made) << bytes.size() << " bytes";
   }
   ASSERT_TRUE(write_bytes_file(file, full));
-  ASSERT_EQ(::truncate(file.c_str(), int64_t{1} << 40), 0);
+  std::error_code resized;
+  std::filesystem::resize_file(file, uintmax_t{1} << 40, resized);
+  ASSERT_FALSE(resized);
   clear_shape_tables();
   EXPECT_EQ(load_shape_library(file, 1).entries, 3);
+#if !defined(_WIN32)
   ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
   EXPECT_FALSE(load_shape_library(dir + "/fifo", 1).found);
+#endif
   remove_directory_tree(dir);
 }
 

@@ -1,0 +1,33 @@
+# The Windows build's tests, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR)
+# in one prefix in the build tree with one wineserver for the whole run.
+# What Windows has no counterpart of (FIFOs, POSIX modes and links, signals,
+# resource limits, glibc's heap counters) is not built here.
+set(wine_prefix ${PROJECT_BINARY_DIR}/wine)
+set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+add_test(NAME wine_start COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine.sh start ${wine_prefix})
+add_test(NAME wine_stop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine.sh stop ${wine_prefix})
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+set(posix_only platform/files_test.cpp platform/output_file_test.cpp image/tga_write_test.cpp driver/job_state_test.cpp)
+set(windows_programs)
+foreach(dir base scene platform raster geometry image track view driver)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+  foreach(file ${posix_only})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  if(dir STREQUAL platform)
+    file(GLOB windows_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/*_test.cpp)
+    list(APPEND sources ${windows_sources})
+  endif()
+  add_executable(test_${dir} ${sources})
+  target_link_libraries(test_${dir} PRIVATE ps_test_support gtest_main gmock)
+  target_link_options(test_${dir} PRIVATE -static)
+  target_compile_definitions(test_${dir} PRIVATE POLYSNAP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             POLYSNAP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # One process per program: each start under Wine costs a tenth of a
+  # second or more, over a thousand cases.
+  add_test(NAME whole_test_${dir} COMMAND test_${dir} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  list(APPEND windows_programs whole_test_${dir})
+endforeach()
+set_tests_properties(${windows_programs} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
