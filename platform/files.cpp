@@ -75,6 +75,12 @@ std::vector<std::string> list_files(std::string_view pattern) {
 
 std::string find_named_file(std::string_view path, LinkRule links) {
   const std::string exact(path);
+#if defined(_WIN32)
+  // What follows the last "/" came from the data as one name: a backslash,
+  // drive or stream there would lead somewhere else.
+  if (links == LinkRule::inside_only && !is_windows_file_name(std::string_view(exact).substr(exact.rfind('/') + 1)))
+    return std::string();
+#endif
   const PathParts parts = split_path(exact);
   const std::string& name = parts.name;
   if (name.empty()) return std::string();

@@ -7,7 +7,11 @@
 bool name_has_no_nul(std::string_view path) { return path.find('\0') == std::string_view::npos; }
 
 PathParts split_path(const std::string& path) {
+#if defined(_WIN32)
+  const size_t slash = path.find_last_of("/\\");
+#else
   const size_t slash = path.rfind('/');
+#endif
   if (slash == std::string::npos) return PathParts{std::string(1, '.'), path};
   return PathParts{slash == 0 ? std::string(1, '/') : path.substr(0, slash), path.substr(slash + 1)};
 }

@@ -17,7 +17,7 @@ bool name_has_no_nul(std::string_view path);
 
 struct PathParts {
   std::string directory;  // "." when the path has none, "/" for the root
-  std::string name;       // after the last "/"
+  std::string name;       // after the last "/" (or "\\" on Windows)
 };
 
 PathParts split_path(const std::string& path);

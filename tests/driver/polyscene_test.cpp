@@ -136,8 +136,7 @@ TEST(PolysceneArguments, FrameFileNames) {
 }
 
 bool generate_example_race(const std::string& dir) {
-  const std::string command = "'" + kRaceGen + "' '" + dir + "' '" + kSource + "/examples/defmat.txt'";
-  return std::system(command.c_str()) == 0;
+  return run_program(kRaceGen, {dir, kSource + "/examples/defmat.txt"}) == 0;
 }
 
 // The example race, regenerated into a scratch directory that the cases

@@ -12,6 +12,7 @@
 
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/race_builder.h"
 
 namespace {
 
@@ -167,9 +168,7 @@ TEST_F(MaterialFile, FileReadsAsItsTextDoesWhateverTheLineLengths) {
 
 TEST_F(MaterialFile, HugeOrUnreadableFilesCostNoMemoryAndDoNotBlock) {
   ASSERT_TRUE(write_text_file(kMaterialFile, "FF0000 glass\n"));
-  std::error_code resized;
-  std::filesystem::resize_file(kMaterialFile, uintmax_t{100} << 30, resized);  // then zeros: one endless line
-  ASSERT_FALSE(resized);
+  ASSERT_TRUE(extend_file(kMaterialFile, uint64_t{100} << 30));  // then zeros: one endless line
   scribble_materials();
   load_materials();
   expect_material(0, 0xFFFF0000, kPatternGlass);

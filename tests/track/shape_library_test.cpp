@@ -333,9 +333,7 @@ TEST_F(ShapeLibrary, FileLoadsAsItsBytesDo) {
     ASSERT_EQ(shape_counters(), made) << bytes.size() << " bytes";
   }
   ASSERT_TRUE(write_bytes_file(file, full));
-  std::error_code resized;
-  std::filesystem::resize_file(file, uintmax_t{1} << 40, resized);
-  ASSERT_FALSE(resized);
+  ASSERT_TRUE(extend_file(file, uint64_t{1} << 40));
   clear_shape_tables();
   EXPECT_EQ(load_shape_library(file, 1).entries, 3);
 #if !defined(_WIN32)

@@ -9,7 +9,9 @@ add_test(NAME wine_stop COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine.sh
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-set(posix_only platform/files_test.cpp platform/output_file_test.cpp image/tga_write_test.cpp driver/job_state_test.cpp)
+# tga_interop_test checks against ImageMagick, a Linux program.
+set(posix_only platform/files_test.cpp platform/output_file_test.cpp image/tga_write_test.cpp image/tga_interop_test.cpp
+    driver/job_state_test.cpp)
 set(windows_programs)
 foreach(dir base scene platform raster geometry image track view driver)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
@@ -22,7 +24,6 @@ foreach(dir base scene platform raster geometry image track view driver)
   endif()
   add_executable(test_${dir} ${sources})
   target_link_libraries(test_${dir} PRIVATE ps_test_support gtest_main gmock)
-  target_link_options(test_${dir} PRIVATE -static)
   target_compile_definitions(test_${dir} PRIVATE POLYSNAP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              POLYSNAP_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # One process per program: each start under Wine costs a tenth of a

@@ -12,8 +12,12 @@ case $what in
   start)
     mkdir -p "$WINEPREFIX"
     # Nothing that stays behind may hold the test's output open.
-    wineserver -p </dev/null >/dev/null 2>&1
+    # One already running for this prefix is kept.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     [ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1
+    # Wine's own services start with the first program and stay; started
+    # here they hold no test's output open.
+    wine cmd /c exit 0 </dev/null >/dev/null 2>&1
     ;;
   stop)
     wineserver -k </dev/null >/dev/null 2>&1 || true
