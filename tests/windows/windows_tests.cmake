@@ -32,3 +32,6 @@ foreach(dir base scene platform raster geometry image track view driver)
   list(APPEND windows_programs whole_test_${dir})
 endforeach()
 set_tests_properties(${windows_programs} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
+
+add_test(NAME windows_ctrl_c COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/ctrl_c.sh $<TARGET_FILE:test_platform>)
+set_tests_properties(windows_ctrl_c PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" TIMEOUT 60)
