@@ -35,3 +35,24 @@ set_tests_properties(${windows_programs} PROPERTIES FIXTURES_REQUIRED wine ENVIR
 
 add_test(NAME windows_ctrl_c COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/ctrl_c.sh $<TARGET_FILE:test_platform>)
 set_tests_properties(windows_ctrl_c PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" TIMEOUT 60)
+
+# The command-line scripts take a folder of programs: here each is a small
+# wrapper that runs the .exe under Wine. The commands print bytes as on
+# Linux; the helper tools print text, whose "\r" the wrapper drops.
+set(wine_bin ${PROJECT_BINARY_DIR}/wine-bin)
+foreach(program driver/polysnap driver/scenedump driver/polyscene driver/shapetool)
+  file(CONFIGURE OUTPUT ${wine_bin}/${program} CONTENT "#!/bin/sh\nexec wine ${PROJECT_BINARY_DIR}/${program}.exe \"$@\"\n")
+endforeach()
+foreach(program tools/tga_info tools/race_gen tools/car_gen)
+  file(CONFIGURE OUTPUT ${wine_bin}/${program} CONTENT
+       "#!/bin/bash\nset -o pipefail\nwine ${PROJECT_BINARY_DIR}/${program}.exe \"$@\" | tr -d '\\r'\n")
+endforeach()
+file(GLOB_RECURSE wrappers ${wine_bin}/*)
+file(CHMOD ${wrappers} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The scripts that hold on Windows too; the others look at Linux's own
+# devices, FIFOs, links, modes, users, file names or paths in messages, or
+# at videos.
+foreach(script scenedump)
+  add_test(NAME cli_${script} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/${script}.sh ${wine_bin}/driver ${PROJECT_SOURCE_DIR})
+  set_tests_properties(cli_${script} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" TIMEOUT 300)
+endforeach()
