@@ -58,14 +58,11 @@ std::string output_refusal_text(std::string_view name, OutputProblem problem) {
   return "directory " + std::string(name.substr(0, name.rfind('/') + 1)) + " does not exist";
 }
 
-OutputProblem check_output(std::string_view name, NameOrigin origin) {
-  bool stream = false;
-  return examine_output(name, origin, &stream);
-}
+OutputProblem check_output(std::string_view name, NameOrigin origin) { return examine_target(name, origin).problem; }
 
 bool is_stream_output(std::string_view name) {
-  bool stream = false;
-  return examine_output(name, NameOrigin::typed, &stream) == OutputProblem::none && stream;
+  const OutputTarget t = examine_target(name, NameOrigin::typed);
+  return t.problem == OutputProblem::none && t.stream;
 }
 
 OutputFile::~OutputFile() {
@@ -79,7 +76,13 @@ bool open_output(std::string_view name, OutputFile& out, NameOrigin origin) {
   out.target.clear();
   out.temp.clear();
   out.buffered = 0;
-  if (!open_output_descriptor(name, origin, out)) return false;
+  install_cleanup_once();
+  const OutputTarget t = examine_target(name, origin);
+  if (t.problem != OutputProblem::none) {
+    out.problem = t.problem;
+    return false;
+  }
+  if (!(t.stream ? open_stream(t, out) : open_temporary(t, out))) return false;
   out.capacity = kFirstBufferBytes;
   out.buffer.reset(new (std::nothrow) uint8_t[out.capacity]);
   if (out.buffer == nullptr) {

@@ -155,7 +155,9 @@ Target examine(std::string_view name, NameOrigin origin) {
   return t;
 }
 
-bool open_stream(const Target& t, OutputFile& out) {
+}  // namespace
+
+bool open_stream(const OutputTarget& t, OutputFile& out) {
   int fd = -1;
   if (t.path == "-") {
     fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -178,7 +180,7 @@ bool open_stream(const Target& t, OutputFile& out) {
   return true;
 }
 
-bool open_temporary(const Target& t, OutputFile& out) {
+bool open_temporary(const OutputTarget& t, OutputFile& out) {
   if (t.exists && ::access(t.path.c_str(), W_OK) != 0) {
     // An existing target must be one the caller may write, as if it were
     // truncated in place.
@@ -214,34 +216,24 @@ bool open_temporary(const Target& t, OutputFile& out) {
     // owner and group already.
     struct stat made;
     if (::geteuid() == 0 &&
-        (::fstat(fd, &made) != 0 || made.st_uid != t.info.st_uid || made.st_gid != t.info.st_gid) &&
-        ::fchown(fd, t.info.st_uid, t.info.st_gid) != 0) {
+        (::fstat(fd, &made) != 0 || made.st_uid != t.owner || made.st_gid != t.group) &&
+        ::fchown(fd, t.owner, t.group) != 0) {
       errno = 0;  // the file stays ours, never anyone else's
     }
-    ::fchmod(fd, t.info.st_mode & 0777);
+    ::fchmod(fd, t.mode & 0777);
   } else {
     ::fchmod(fd, new_file_mode);
   }
   return true;
 }
 
-}  // namespace
-
-OutputProblem examine_output(std::string_view name, NameOrigin origin, bool* stream) {
+OutputTarget examine_target(std::string_view name, NameOrigin origin) {
   const Target t = examine(name, origin);
-  *stream = t.stream;
-  return t.problem;
+  return OutputTarget{t.problem, t.exists, t.stream, t.path, static_cast<uint32_t>(t.info.st_mode),
+                      static_cast<uint32_t>(t.info.st_uid), static_cast<uint32_t>(t.info.st_gid)};
 }
 
-bool open_output_descriptor(std::string_view name, NameOrigin origin, OutputFile& out) {
-  install_handlers_once();
-  const Target t = examine(name, origin);
-  if (t.problem != OutputProblem::none) {
-    out.problem = t.problem;
-    return false;
-  }
-  return t.stream ? open_stream(t, out) : open_temporary(t, out);
-}
+void install_cleanup_once() { install_handlers_once(); }
 
 bool close_and_place(OutputFile& out, bool ok) {
   if (::close(out.descriptor) != 0) ok = false;

@@ -44,12 +44,13 @@ void release_slot(OutputFile& out) {
   out.cleanup_slot = -1;
 }
 
-struct Target {
-  OutputProblem problem;
-  bool exists;
-  bool stream;
-  std::string path;  // links resolved when the name is one
-};
+int free_cleanup_slot() {
+  for (int i = 0; i < kCleanupSlots; ++i)
+    if (cleanup_used[i].load() == 0) return i;
+  return -1;
+}
+
+using Target = OutputTarget;
 
 bool parent_is_directory(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -113,7 +114,9 @@ Target examine(std::string_view name, NameOrigin origin) {
   return t;
 }
 
-bool open_stream(const Target& t, OutputFile& out) {
+}  // namespace
+
+bool open_stream(const OutputTarget& t, OutputFile& out) {
   std::fflush(stdout);
   const int fd = _dup(_fileno(stdout));
   if (fd < 0) {
@@ -127,13 +130,7 @@ bool open_stream(const Target& t, OutputFile& out) {
   return true;
 }
 
-int free_cleanup_slot() {
-  for (int i = 0; i < kCleanupSlots; ++i)
-    if (cleanup_used[i].load() == 0) return i;
-  return -1;
-}
-
-bool open_temporary(const Target& t, OutputFile& out) {
+bool open_temporary(const OutputTarget& t, OutputFile& out) {
   const int slot = free_cleanup_slot();
   const PathParts parts = split_path(t.path);
   std::string base = parts.name;
@@ -176,23 +173,11 @@ bool open_temporary(const Target& t, OutputFile& out) {
   return false;
 }
 
-}  // namespace
-
-OutputProblem examine_output(std::string_view name, NameOrigin origin, bool* stream) {
-  const Target t = examine(name, origin);
-  *stream = t.stream;
-  return t.problem;
+OutputTarget examine_target(std::string_view name, NameOrigin origin) {
+  return examine(name, origin);
 }
 
-bool open_output_descriptor(std::string_view name, NameOrigin origin, OutputFile& out) {
-  install_handler_once();
-  const Target t = examine(name, origin);
-  if (t.problem != OutputProblem::none) {
-    out.problem = t.problem;
-    return false;
-  }
-  return t.stream ? open_stream(t, out) : open_temporary(t, out);
-}
+void install_cleanup_once() { install_handler_once(); }
 
 bool close_and_place(OutputFile& out, bool ok) {
   if (_close(out.descriptor) != 0) ok = false;
