@@ -233,7 +233,7 @@ bool write(const fs::path& dir, const std::string& name, const std::vector<uint8
   std::error_code error;
   fs::create_directories(dir, error);
   if (write_bytes_file((dir / name).string(), bytes)) return true;
-  std::fprintf(stderr, "fuzz_seeds_gen: cannot write %s\n", (dir / name).c_str());
+  std::fprintf(stderr, "fuzz_seeds_gen: cannot write %s\n", (dir / name).string().c_str());
   return false;
 }
 
@@ -247,7 +247,7 @@ bool read_examples(const fs::path& root, Examples* examples) {
   if (read_file_bytes((root / "examples/car.3sh").string(), examples->car, SIZE_MAX) &&
       read_file_bytes((root / "examples/defmat.txt").string(), examples->defmat, SIZE_MAX))
     return true;
-  std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
+  std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.string().c_str());
   return false;
 }
 
