@@ -162,7 +162,7 @@ TEST(ExampleRaceFiles, GeneratorWritesTheCommittedFiles) {
   const fs::path committed = kSource + "/examples/race";
   std::vector<std::string> made;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir).string());
+    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir).generic_string());
   // The committed files are those listed, whatever else a user's runs left there.
   std::vector<std::string> kept;
   std::ifstream list(kSource + "/examples/files.txt");
