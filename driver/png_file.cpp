@@ -1,6 +1,8 @@
 #include "driver/png_file.h"
 
+#if !defined(POLYSNAP_NO_PNG)
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,8 @@
 #include "platform/input_file.h"
 
 namespace {
+
+#if !defined(POLYSNAP_NO_PNG)
 
 // Speed first, as numbered frames are written by the hundred: deflate's
 // fastest level and no filter. A 1920x1080 race picture takes 8.9 ms and
@@ -209,6 +213,39 @@ Image* png_load(PngSource& source, std::string* problem) {
 bool has_png_signature(const uint8_t* data, size_t size) {
   return size >= kSignatureBytes && png_sig_cmp(data, 0, kSignatureBytes) == 0;
 }
+
+#else
+// A build without libpng (the Windows one): a PNG name is refused with one
+// line, and a PNG file is told apart by its signature to be refused too.
+constexpr size_t kSignatureBytes = 8;
+constexpr const char* kNoPng = "PNG is not in this build (it needs libpng)";
+
+struct PngSource {
+  const InputFile* file;
+  const uint8_t* data;
+  size_t size;
+  uint64_t offset;
+};
+
+std::string png_save(const std::string& name, const Image* image, NameOrigin origin,
+                     std::span<const uint8_t> palette) {
+  (void)name;
+  (void)image;
+  (void)origin;
+  (void)palette;
+  return kNoPng;
+}
+
+Image* png_load(PngSource&, std::string* problem) {
+  *problem = kNoPng;
+  return nullptr;
+}
+
+bool has_png_signature(const uint8_t* data, size_t size) {
+  static constexpr uint8_t kSignature[kSignatureBytes] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return size >= kSignatureBytes && std::memcmp(data, kSignature, kSignatureBytes) == 0;
+}
+#endif
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "driver/polyscene.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <chrono>
 
@@ -12,6 +10,7 @@
 #include "platform/frame_workers.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
+#include "platform/system.h"
 #include "raster/surface.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
@@ -291,7 +290,7 @@ int run_polyscene(const std::vector<std::string>& args, std::FILE* out, std::FIL
   // Every worker draws from the records as they are now.
   if (request.range) keep_frame_records(r.frame, request.last_frame);
 
-  const bool progress = request.range && ::isatty(fileno(err));
+  const bool progress = request.range && is_terminal(err);
   const auto start = std::chrono::steady_clock::now();
   const int64_t total = static_cast<int64_t>(request.last_frame) - r.frame + 1;
   // A video takes each worker's frame back, already in the encoder's pixels,

@@ -4,10 +4,11 @@
 
 #include "driver/command_top.h"
 #include "driver/polyscene.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
   return run_command("polyscene", [&] {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = command_arguments(argc, argv);
     return run_polyscene(args, stdout, stderr);
   });
 }

@@ -9,10 +9,11 @@
 
 #include "driver/command_top.h"
 #include "driver/polysnap.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
   return run_command("polysnap", [&] {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = command_arguments(argc, argv);
     return run_polysnap(args, stdout, stderr);
   });
 }

@@ -19,6 +19,7 @@
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "track/race.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int run(const ViewRequest& request) {
 }  // namespace
 
 static int run_viewer(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = command_arguments(argc, argv);
   std::string error;
   bool help = false;
   if (asks_for_version(kPolyviewCommand, args))

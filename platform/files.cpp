@@ -1,34 +1,12 @@
 #include "platform/files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <utility>
 
 #include "base/text_lines.h"
 #include "platform/path_names.h"
 
 namespace {
-
-bool stat_of(const std::string& path, struct stat& info) {
-  return name_has_no_nul(path) && ::stat(path.c_str(), &info) == 0;
-}
-
-// A name of the directory to list: a plain file, or a link that resolves to
-// a regular file, inside `real_directory` (the directory with its links
-// resolved) unless links are followed.
-bool listable(const std::string& path, const std::string& real_directory, LinkRule links) {
-  struct stat info;
-  if (links == LinkRule::followed) return stat_of(path, info) && S_ISREG(info.st_mode);
-  if (!name_has_no_nul(path) || ::lstat(path.c_str(), &info) != 0) return false;
-  if (S_ISREG(info.st_mode)) return true;
-  if (!S_ISLNK(info.st_mode) || real_directory.empty()) return false;
-  const std::string target = resolved_path(path);
-  if (target.empty()) return false;
-  const std::string inside = real_directory == "/" ? real_directory : real_directory + "/";
-  if (target.size() <= inside.size() || target.compare(0, inside.size(), inside) != 0) return false;
-  return stat_of(target, info) && S_ISREG(info.st_mode);
-}
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   size_t p = 0;
@@ -71,18 +49,13 @@ std::string join(const std::string& directory, const std::string& name) {
 
 std::vector<std::string> list_native(const std::string& directory, std::string_view pattern, LinkRule links) {
   std::vector<std::string> names;
-  if (!name_has_no_nul(directory)) return names;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return names;
   const std::string real_directory = links == LinkRule::inside_only ? resolved_path(directory) : std::string();
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
+  for (std::string& name : directory_names(directory)) {
     if (name.empty() || name[0] == '.') continue;
     if (!matches(pattern, name)) continue;
     if (!listable(join(directory, name), real_directory, links)) continue;
-    names.push_back(name);
+    names.push_back(std::move(name));
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -95,21 +68,6 @@ std::string native_path(std::string_view path) {
   return native;
 }
 
-bool directory_exists(std::string_view path) {
-  struct stat info;
-  return stat_of(native_path(path), info) && S_ISDIR(info.st_mode);
-}
-
-bool is_plain_file(std::string_view path) {
-  struct stat info;
-  return stat_of(std::string(path), info) && S_ISREG(info.st_mode);
-}
-
-bool path_exists(std::string_view path) {
-  struct stat info;
-  return stat_of(std::string(path), info);
-}
-
 std::vector<std::string> list_files(std::string_view pattern) {
   const PathParts parts = split_path(std::string(pattern));
   return list_native(parts.directory, parts.name, LinkRule::inside_only);
@@ -117,6 +75,12 @@ std::vector<std::string> list_files(std::string_view pattern) {
 
 std::string find_named_file(std::string_view path, LinkRule links) {
   const std::string exact(path);
+#if defined(_WIN32)
+  // What follows the last "/" came from the data as one name: a backslash,
+  // drive or stream there would lead somewhere else.
+  if (links == LinkRule::inside_only && !is_windows_file_name(std::string_view(exact).substr(exact.rfind('/') + 1)))
+    return std::string();
+#endif
   const PathParts parts = split_path(exact);
   const std::string& name = parts.name;
   if (name.empty()) return std::string();

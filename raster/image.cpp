@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include "platform/system.h"
 #include "raster/run_fill.h"
 #include "raster/surface_internal.h"
 #include "scene/scene_store.h"
@@ -20,21 +18,6 @@ namespace {
 #if defined(__SSE2__)
 static_assert(alignof(std::max_align_t) >= 16);
 #endif
-
-// A new image is written whole at once, so its pages are better mapped in
-// one call than one fault each (from about 16 pages on; a 320x200 image has
-// 63), the partly used first and last pages too: mapping a page changes
-// nothing in it. Kernels without the call map them on first touch as before.
-void prefault([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
-#if defined(MADV_POPULATE_WRITE)
-  constexpr size_t kWorthIt = size_t{64} << 10;
-  if (size < kWorthIt) return;
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<uintptr_t>(block) / page * page;
-  const auto end = (reinterpret_cast<uintptr_t>(block) + size + page - 1) / page * page;
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
-}
 
 int64_t image_pitch(int32_t width, int32_t bytes_per_pixel) {
   return (static_cast<int64_t>(width) * bytes_per_pixel + 15) / 16 * 16;
@@ -58,7 +41,8 @@ Image* allocate_image(int32_t width, int32_t height, int32_t bytes_per_pixel, bo
   const int64_t size = kImageHeaderBytes + static_cast<int64_t>(height) * pitch;
   void* block = zeroed ? std::calloc(1, static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
   if (block == nullptr) return nullptr;
-  if (!zeroed) prefault(block, static_cast<size_t>(size));
+  // A new image is written whole at once.
+  if (!zeroed) prefault_pages(block, static_cast<size_t>(size));
   auto* image = static_cast<Image*>(block);
   std::memset(image, 0, sizeof(ImageHeader));
   image->type_tag = kImageTypeTag;

@@ -5,11 +5,8 @@
 
 #if defined(__SSE2__)
 #include <immintrin.h>
-// clang's C++ does not know the header's _Bool; it asks the CPU itself.
-#if defined(__GLIBC__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#define POLYSNAP_LIBC_CPU_FEATURES 1
-#endif
+
+#include "platform/system.h"
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
@@ -63,17 +60,6 @@ __attribute__((target("avx"))) void fill_run_avx(T* p, size_t n, T v) {
   for (; blocks > 0; --blocks) _mm256_store_si256(q++, w);
   p = reinterpret_cast<T*>(q);
   for (n %= kLane; n > 0; --n) *p++ = v;
-}
-
-// The C library has already asked the CPU at start-up; asking again costs a
-// round of CPUID instructions, which trap to the hypervisor on a virtual machine.
-bool cpu_has_avx() {
-#if defined(POLYSNAP_LIBC_CPU_FEATURES)
-  return CPU_FEATURE_ACTIVE(AVX);
-#else
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
-#endif
 }
 
 const bool g_has_avx = cpu_has_avx();

@@ -158,8 +158,10 @@ int run_export(const ExportOptions& o, std::FILE* err) {
 
 bool read_model_bytes(const std::vector<uint8_t>& bytes, ModelFormat format, const std::string& directory,
                       ReadScene& scene, std::string& error) {
-  if (format == ModelFormat::obj)
+  if (format == ModelFormat::obj) {
+    scene.from_obj = true;
     return read_obj(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), directory, scene, error);
+  }
   return read_gltf(bytes, format == ModelFormat::glb, directory, scene, error);
 }
 

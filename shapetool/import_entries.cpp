@@ -25,6 +25,23 @@ bool fitted_by_name(const ReadScene& scene, const ImportObject& o, double metres
 
 // The objects of a model from another tool as one, their named solids
 // fitted; a wheel that is no cylinder stays as triangles, with a warning.
+// What an OBJ from another tool cannot bring back, since OBJ carries no
+// extras: paint jobs 2 and up always, and lines and points when it has none.
+std::string obj_missing_note(const ImportObject& merged, const std::string& name) {
+  bool lines = false;
+  bool points = false;
+  for (const ImportFace& f : merged.faces) {
+    lines = lines || f.corners_kind == 2;
+    points = points || f.corners_kind == 1;
+  }
+  const std::string missing = !lines && !points ? "lines, points and "
+                              : !lines           ? "lines and "
+                              : !points          ? "points and "
+                                                 : "";
+  return "entry " + printable_name(entry_name_from(name)) + ": " + missing +
+         "paint jobs 2 and up are not in an OBJ file; every paint job takes these colours";
+}
+
 ImportObject merged_object(const ReadScene& scene, const std::vector<size_t>& parts, double metres_per_unit,
                            const std::string& name, std::vector<KeptPrimitive>& kept, std::vector<std::string>& notes) {
   ImportObject merged;
@@ -237,6 +254,7 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
   } else if (!foreign.empty()) {
     std::vector<KeptPrimitive> kept;
     const ImportObject merged = merged_object(scene, foreign, metres_per_unit, merged_name, kept, notes);
+    if (scene.from_obj) notes.push_back(obj_missing_note(merged, merged_name));
     NewEntry entry{entry_name_from(merged_name), {}};
     const uint8_t jobs = paint_jobs_for(merged, scene.materials, 0);
     if (!build_record_with_paint_jobs(merged, scene.materials, metres_per_unit, kept, jobs, entry.data, error)) {

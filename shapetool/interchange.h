@@ -24,6 +24,7 @@ struct ReadScene {
   std::vector<ReadObject> objects;
   std::vector<ImportMaterial> materials;
   std::optional<double> unit;  // metres per scene unit, as the file records it
+  bool from_obj = false;  // OBJ carries no extras: one paint job, no kept lines or points
 };
 
 // The OBJ export puts an entry's lines and points in objects of their own

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -96,9 +97,9 @@ struct MeshBuilder {
       // The poles are one point each, whatever the step.
       if (ring == 0) return centre + Point3{0, 0, radius};
       if (ring == kSphereRings) return centre + Point3{0, 0, -radius};
-      const double theta = M_PI * ring / kSphereRings;
+      const double theta = std::numbers::pi * ring / kSphereRings;
       // The seam closes exactly: the last step is the first again.
-      const double phi = 2 * M_PI * (step % kRoundSegments) / kRoundSegments;
+      const double phi = 2 * std::numbers::pi * (step % kRoundSegments) / kRoundSegments;
       double st, ct, sp, cp;
       cr_sincos(theta, &st, &ct);
       cr_sincos(phi, &sp, &cp);
@@ -127,7 +128,7 @@ struct MeshBuilder {
     // from the inner face's side.
     if (dot(cross(u, w), axle) < 0) w = w * -1.0;
     auto ring = [&](const Point3& centre, double scale, int k) {
-      const double a = 2 * M_PI * (k % kRoundSegments) / kRoundSegments;
+      const double a = 2 * std::numbers::pi * (k % kRoundSegments) / kRoundSegments;
       double s, c;
       cr_sincos(a, &s, &c);
       return centre + u * (c * scale) + w * (s * scale);

@@ -6,6 +6,7 @@
 // standard error, and no output file, on any failure.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -15,6 +16,7 @@
 #include "base/text_escape.h"
 #include "driver/command_top.h"
 #include "driver/version.h"
+#include "platform/system.h"
 
 #include "shapetool/commands.h"
 #include "shapetool/race_export.h"
@@ -103,8 +105,11 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({8, 16, 32}));
   convert->add_option("-o,--output", convert_output, "Output .tga, or .png (not at 16 bits)")->required();
 
+  // CLI11 takes a list of arguments last first.
+  std::vector<std::string> arguments = command_arguments(argc, argv);
+  std::reverse(arguments.begin(), arguments.end());
   try {
-    app.parse(argc, argv);
+    app.parse(arguments);
   } catch (const CLI::CallForVersion& e) {
     std::fprintf(stdout, "%s\n", e.what());
     return 0;

@@ -199,6 +199,7 @@ bool tga_seeds(std::vector<Seed>* seeds) {
 
 // The three kinds our PNG writer makes, and colour types, depths and
 // chunks it does not.
+#if defined(POLYSNAP_TEST_PNG)
 bool png_seeds(std::vector<Seed>* seeds) {
   using namespace image_test;
   if (open_standard_display() != 0) return false;
@@ -226,6 +227,7 @@ bool png_seeds(std::vector<Seed>* seeds) {
   seeds->emplace_back("text_chunk", png_bytes(1, 1, 8, 2, {0, 1, 2, 3}, {{"tEXt", {'k', 0, 'v'}}}));
   return ok;
 }
+#endif
 
 std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -233,7 +235,7 @@ bool write(const fs::path& dir, const std::string& name, const std::vector<uint8
   std::error_code error;
   fs::create_directories(dir, error);
   if (write_bytes_file((dir / name).string(), bytes)) return true;
-  std::fprintf(stderr, "fuzz_seeds_gen: cannot write %s\n", (dir / name).c_str());
+  std::fprintf(stderr, "fuzz_seeds_gen: cannot write %s\n", (dir / name).string().c_str());
   return false;
 }
 
@@ -247,7 +249,7 @@ bool read_examples(const fs::path& root, Examples* examples) {
   if (read_file_bytes((root / "examples/car.3sh").string(), examples->car, SIZE_MAX) &&
       read_file_bytes((root / "examples/defmat.txt").string(), examples->defmat, SIZE_MAX))
     return true;
-  std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.c_str());
+  std::fprintf(stderr, "fuzz_seeds_gen: %s holds no examples/car.3sh and examples/defmat.txt\n", root.string().c_str());
   return false;
 }
 
@@ -472,6 +474,8 @@ int main(int argc, char** argv) {
   ok &= write_track_seeds(corpus, track);
   ok &= write_race_seeds(corpus, track);
   ok &= write_picture_seeds(corpus / "tga_load", tga_seeds, "TGA writers");
+#if defined(POLYSNAP_TEST_PNG)
   ok &= write_picture_seeds(corpus / "png_load", png_seeds, "PNG writer");
+#endif
   return ok ? 0 : 1;
 }

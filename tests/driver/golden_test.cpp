@@ -3,10 +3,9 @@
 // (white where the pixels differ) in the build tree and names both.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,7 +42,8 @@ TEST_P(Golden, PictureIsByteForByteTheKeptOne) {
     return;
   }
 
-  ::mkdir(kFailures.c_str(), 0755);
+  std::error_code ignored;
+  std::filesystem::create_directory(kFailures, ignored);
   ASSERT_TRUE(write_bytes_file(made_path, made)) << made_path;
   std::vector<uint8_t> diff;
   int64_t differing = 0;

@@ -136,8 +136,7 @@ TEST(PolysceneArguments, FrameFileNames) {
 }
 
 bool generate_example_race(const std::string& dir) {
-  const std::string command = "'" + kRaceGen + "' '" + dir + "' '" + kSource + "/examples/defmat.txt'";
-  return std::system(command.c_str()) == 0;
+  return run_program(kRaceGen, {dir, kSource + "/examples/defmat.txt"}) == 0;
 }
 
 // The example race, regenerated into a scratch directory that the cases
@@ -163,7 +162,7 @@ TEST(ExampleRaceFiles, GeneratorWritesTheCommittedFiles) {
   const fs::path committed = kSource + "/examples/race";
   std::vector<std::string> made;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir).string());
+    if (e.is_regular_file()) made.push_back(fs::relative(e.path(), dir).generic_string());
   // The committed files are those listed, whatever else a user's runs left there.
   std::vector<std::string> kept;
   std::ifstream list(kSource + "/examples/files.txt");
@@ -320,18 +319,25 @@ TEST_F(ExampleRace, AFailingFrameStopsTheRunWithTheLowestOne) {
     const char* plant;  // "fifo" or "directory", at frames 5 and 9
     const char* jobs;
   };
+#if defined(_WIN32)
+  // Windows has no FIFOs.
+  const Case cases[] = {{"directory", "1"}, {"directory", "8"}};
+#else
   const Case cases[] = {{"fifo", "1"}, {"fifo", "3"}, {"fifo", "8"}, {"directory", "1"}, {"directory", "8"}};
+#endif
   int n = 0;
   for (const Case& c : cases) {
     const fs::path out = fs::path(dir_) / ("failing_" + std::to_string(n++));
     fs::create_directory(out);
     for (const char* planted : {"f_00005.tga", "f_00009.tga"}) {
       const fs::path at = out / planted;
+#if !defined(_WIN32)
       if (std::string(c.plant) == "fifo") {
         ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
-      } else {
-        fs::create_directory(at);
+        continue;
       }
+#endif
+      fs::create_directory(at);
     }
     const Outcome r = range_run(c.jobs, (fs::path(out.filename()) / "f.tga").string());
     const std::string what = std::string(c.plant) + ", -j " + c.jobs;

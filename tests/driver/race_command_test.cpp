@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include <cstdio>
 #include <string>
@@ -173,8 +173,8 @@ TEST(RaceCommands, BackslashDirectoryReachesTheSamePlaceForBoth) {
   const std::string dir = make_scratch_directory("ps_race_cmd_");
   {
     ScopedCurrentDirectory here(dir);
-    ASSERT_EQ(::mkdir("sub", 0700), 0);
-    ASSERT_EQ(::mkdir("sub/race1", 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory("sub"));
+    ASSERT_TRUE(std::filesystem::create_directory("sub/race1"));
     // Both get past the directory check; polyscene then stops at the library.
     EXPECT_EQ(run_command(run_scenedump, {"sub\\race1"}).status, 0);
     EXPECT_EQ(reason(run_command(run_polyscene, {"sub\\race1", "none.lib"}), "polyscene"),

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
+#include <filesystem>
 #include <memory>
 
 #include "scene/scene_store.h"
@@ -31,7 +31,7 @@ struct SceneDumpTest : ::testing::Test {
     dir = make_scratch_directory("ps_dump_");
     here = std::make_unique<ScopedCurrentDirectory>(dir);
     race = dir + "/race";
-    ASSERT_EQ(::mkdir(race.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(race));
   }
   void TearDown() override {
     here.reset();
@@ -146,7 +146,7 @@ TEST_F(SceneDumpTest, HelpIsAskedForNotADirectory) {
     EXPECT_EQ(help.err, "");
   }
   // After "--" a name is a name, even one that looks like an option.
-  ASSERT_EQ(::mkdir((dir + "/--help").c_str(), 0700), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir + "/--help"));
   const DumpRun named = run_dump({"--", "--help"});
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.out, "counts 0 0 0 0 0 0 0\n");

@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
 
 #include "platform/input_file.h"
 #include "scene/materials.h"
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
+#include "tests/support/command_run.h"
+#include "tests/support/race_builder.h"
 #include "tests/support/shape_tables.h"
 
 namespace {
@@ -23,9 +24,9 @@ const std::string kExamples = std::string(POLYSNAP_SOURCE_DIR) + "/examples/";
 constexpr int kPaintJobs = 5;
 
 TEST(ExampleCar, GeneratorWritesTheCommittedFile) {
-  const std::string made = "/tmp/polysnap_car_gen_" + std::to_string(::getpid()) + ".3sh";
-  const std::string command = std::string("'") + POLYSNAP_BINARY_DIR + "/tools/car_gen' '" + made + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string made = program_scratch_directory("polysnap_car_gen_") + "/car.3sh";
+  const std::string generator = std::string(POLYSNAP_BINARY_DIR) + "/tools/car_gen";
+  ASSERT_EQ(run_program(generator, {made}), 0) << generator;
   std::vector<uint8_t> generated;
   std::vector<uint8_t> committed;
   ASSERT_TRUE(read_file_bytes(made, generated, SIZE_MAX));

@@ -12,6 +12,7 @@
 
 #include "scene/scene_store.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/race_builder.h"
 
 namespace {
 
@@ -167,16 +168,18 @@ TEST_F(MaterialFile, FileReadsAsItsTextDoesWhateverTheLineLengths) {
 
 TEST_F(MaterialFile, HugeOrUnreadableFilesCostNoMemoryAndDoNotBlock) {
   ASSERT_TRUE(write_text_file(kMaterialFile, "FF0000 glass\n"));
-  ASSERT_EQ(::truncate(kMaterialFile, int64_t{100} << 30), 0);  // then zeros: one endless line
+  ASSERT_TRUE(extend_file(kMaterialFile, uint64_t{100} << 30));  // then zeros: one endless line
   scribble_materials();
   load_materials();
   expect_material(0, 0xFFFF0000, kPatternGlass);
   expect_material(1, 0xFF000000, kPatternSolid);
+#if !defined(_WIN32)
   std::filesystem::remove(kMaterialFile);
   ASSERT_EQ(::mkfifo(kMaterialFile, 0600), 0);  // no writer: a blocking open would wait forever
   scribble_materials();
   load_materials();
   expect_material(0, 0xFF000000, kPatternSolid);
+#endif
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST_F(ShapeLoader, FileReadsAsItsBytesDoWithoutHoldingTheFile) {
   }
   // A car followed by a sparse terabyte: read as the car alone.
   ASSERT_TRUE(write_bytes_file(file, full));
-  ASSERT_EQ(::truncate(file.c_str(), int64_t{1} << 40), 0);
+  ASSERT_TRUE(extend_file(file, uint64_t{1} << 40));
   clear_shape_tables();
   EXPECT_EQ(load_car_shape(file, 2), LoadStatus::ok);
   EXPECT_EQ(shape_count, 1);

@@ -181,6 +181,15 @@ sed -i '0,/^v /s/^v \(\S*\) \(\S*\) /v \1 1 /' car.obj
 st import car.obj -o edited.3sh 2>/dev/null
 st list edited.3sh | grep -q '^1 entry' && st list edited.3sh | grep -q '1 point, 3 lines, 38 triangles' ||
   fail "an edited OBJ: $(st list edited.3sh | head -5)"
+# An OBJ from another tool carries no extras: import says what it cannot
+# bring back, naming lines and points only when the file has none.
+grep -v '^#' car.obj > plain.obj
+grep -v '^#\|^l \|^p ' car.obj > bare.obj
+for c in "plain.obj|paint jobs 2 and up" "bare.obj|lines, points and paint jobs 2 and up"; do
+  st import "${c%%|*}" -o plain.3sh 2>err.txt
+  grep -qx "shapetool: entry car1: ${c#*|} are not in an OBJ file; every paint job takes these colours" err.txt ||
+    fail "${c%%|*}: $(head -2 err.txt)"
+done
 # 6. Paint jobs: every one a material variant ("paint 1" ...), each
 # material carrying its table in extras; a file with variants only comes
 # back with its paint jobs from them, and the extras win where both are.

@@ -15,3 +15,8 @@ struct CommandRun {
 using CommandMain = int (*)(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 CommandRun run_command(CommandMain command, const std::vector<std::string>& args);
+
+// Runs a built program (a generator in tools/, named without ".exe") with
+// these arguments, without a shell; its exit status, or -1 when it did not
+// start.
+int run_program(const std::string& program, const std::vector<std::string>& args);

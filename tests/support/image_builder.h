@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define POLYSNAP_TEST_PNG 1
+#endif
 
 #include "raster/surface.h"
 
@@ -132,6 +135,8 @@ inline void put24(std::vector<uint8_t>* b, uint32_t v) {
   for (int i = 0; i < 3; ++i) b->push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// (Where zlib is, which the Windows build has not.)
+#if defined(POLYSNAP_TEST_PNG)
 // A PNG file chunk by chunk: the signature, IHDR, the given chunks before
 // the pixels, one IDAT of `rows` (each already starting with its filter
 // byte) and IEND. Every CRC is right unless a test breaks one itself.
@@ -167,5 +172,6 @@ inline std::vector<uint8_t> png_bytes(uint32_t width, uint32_t height, uint8_t b
   put_png_chunk(&b, {"IEND", {}});
   return b;
 }
+#endif
 
 }  // namespace image_test

@@ -1,10 +1,15 @@
 #include "tests/support/race_builder.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "track/race.h"
@@ -51,9 +56,18 @@ std::string frame_file_bytes(const std::vector<FrameFields>& frames) {
 }
 
 std::string make_scratch_directory(std::string_view prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / std::string(prefix)).string() + "XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
+  // A new directory no other run has: create_directory fails on one that is
+  // there.
+  static std::random_device seed;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(seed()));
+    const std::filesystem::path dir = base / (std::string(prefix) + suffix);
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) return dir.generic_string();
+  }
+  std::abort();
 }
 
 void remove_directory_tree(const std::string& path) {
@@ -86,4 +100,21 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path)
 ScopedCurrentDirectory::~ScopedCurrentDirectory() {
   std::error_code ec;
   std::filesystem::current_path(previous, ec);
+}
+
+bool extend_file(const std::string& path, uint64_t size) {
+#if defined(_WIN32)
+  // The C library's truncate takes 32 bits here.
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool ok = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  CloseHandle(h);
+  return ok;
+#else
+  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+#endif
 }

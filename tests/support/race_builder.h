@@ -41,6 +41,9 @@ void remove_directory_tree(const std::string& path);
 // prefix of that call names it) and removed when the program ends.
 const std::string& program_scratch_directory(std::string_view prefix);
 void write_file(const std::string& path, std::string_view bytes);
+// Makes the file `size` bytes long, zeros after what it held, without
+// writing them (a sparse file where the system has them); false on failure.
+bool extend_file(const std::string& path, uint64_t size);
 
 // Changes the current directory and changes it back when it ends.
 struct ScopedCurrentDirectory {

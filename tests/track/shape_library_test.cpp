@@ -333,11 +333,13 @@ TEST_F(ShapeLibrary, FileLoadsAsItsBytesDo) {
     ASSERT_EQ(shape_counters(), made) << bytes.size() << " bytes";
   }
   ASSERT_TRUE(write_bytes_file(file, full));
-  ASSERT_EQ(::truncate(file.c_str(), int64_t{1} << 40), 0);
+  ASSERT_TRUE(extend_file(file, uint64_t{1} << 40));
   clear_shape_tables();
   EXPECT_EQ(load_shape_library(file, 1).entries, 3);
+#if !defined(_WIN32)
   ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
   EXPECT_FALSE(load_shape_library(dir + "/fifo", 1).found);
+#endif
   remove_directory_tree(dir);
 }
 
