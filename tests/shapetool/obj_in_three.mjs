@@ -5,10 +5,10 @@
 //   node obj_in_three.mjs <directory holding car.obj and kind.obj>
 import fs from "node:fs";
 import path from "node:path";
-import { expect, runCases, sourceDir, startBrowser, startServer } from "../web/harness.mjs";
+import { expect, runCases } from "../web/harness.mjs";
+import { openThreePage } from "./three_page.mjs";
 
 const [dir] = process.argv.slice(2).map((p) => path.resolve(p));
-const three = path.join(sourceDir, "node_modules/three");
 const page = `<!doctype html><title>obj</title>
 <script type="importmap">{"imports": {"three": "/build/three.module.js"}}</script>
 <script type="module">
@@ -19,8 +19,6 @@ window.load = async (name) => {
 };
 window.ready = true;
 </script>`;
-const pagePath = path.join(dir, "three.html");
-fs.writeFileSync(pagePath, page);
 
 // What the file itself holds: per object, its element lines and corners.
 function written(file) {
@@ -34,15 +32,9 @@ function written(file) {
   return objects;
 }
 
-const served = { "/three.html": pagePath };
+const served = {};
 for (const name of ["car.obj", "kind.obj"]) served["/" + name] = path.join(dir, name);
-const server = await startServer(three, served);
-const { browser, close } = await startBrowser();
-const tab = await browser.newPage();
-const problems = [];
-tab.on("pageerror", (e) => problems.push(e.message));
-await tab.goto(`${server.url}three.html`);
-await tab.waitForFunction(() => window.ready === true, { timeout: 20000 });
+const { tab, problems, close } = await openThreePage(dir, page, served);
 
 const kinds = { f: "Mesh", l: "LineSegments", p: "Points" };
 const ok = await runCases(["car.obj", "kind.obj"].map((name) => [
@@ -62,5 +54,4 @@ const ok = await runCases(["car.obj", "kind.obj"].map((name) => [
   },
 ]));
 await close();
-await server.close();
 process.exit(ok ? 0 : 1);

@@ -8,11 +8,11 @@
 // cases.json exported at `unit` metres per scene unit.
 import fs from "node:fs";
 import path from "node:path";
-import { expect, runCases, sourceDir, startBrowser, startServer } from "../web/harness.mjs";
+import { expect, runCases } from "../web/harness.mjs";
+import { openThreePage } from "./three_page.mjs";
 
 const casesFile = path.resolve(process.argv[2]);
 const cases = JSON.parse(fs.readFileSync(casesFile, "utf8"));
-const three = path.join(sourceDir, "node_modules/three");
 const page = `<!doctype html><title>race</title>
 <script type="importmap">{"imports": {"three": "/build/three.module.js"}}</script>
 <script type="module">
@@ -35,8 +35,6 @@ window.at = async (name, node, time) => {
 window.ready = true;
 </script>`;
 const dir = path.dirname(casesFile);
-const pagePath = path.join(dir, "three.html");
-fs.writeFileSync(pagePath, page);
 
 // The engine's turns (x right, y forward, z up), then the export's axes:
 // X = -x, Y = z, Z = y.
@@ -60,15 +58,9 @@ function matrix([x, y, z, w]) {
   ];
 }
 
-const served = { "/three.html": pagePath };
+const served = {};
 for (const c of cases) served["/" + c.file] = path.join(dir, c.file);
-const server = await startServer(three, served);
-const { browser, close } = await startBrowser();
-const tab = await browser.newPage();
-const problems = [];
-tab.on("pageerror", (e) => problems.push(e.message));
-await tab.goto(`${server.url}three.html`);
-await tab.waitForFunction(() => window.ready === true, { timeout: 20000 });
+const { tab, problems, close } = await openThreePage(dir, page, served);
 
 const ok = await runCases(cases.map((c) => [
   `${c.file}: ${c.node} at ${c.time} s stands where frame ${c.frame} places the car`, async () => {
@@ -86,5 +78,4 @@ const ok = await runCases(cases.map((c) => [
   },
 ]));
 await close();
-await server.close();
 process.exit(ok ? 0 : 1);
