@@ -29,6 +29,10 @@ constexpr int kCompressionLevel = 1;
 constexpr int kFilters = PNG_FILTER_NONE;
 
 constexpr size_t kSignatureBytes = 8;
+// The most one chunk other than the pixels may take, and how many
+// ancillary chunks are kept.
+constexpr png_alloc_size_t kMaxChunkBytes = size_t{1} << 20;
+constexpr png_uint_32 kMaxAncillaryChunks = 64;
 
 // libpng's errors come back by longjmp to the frame that called setjmp, so
 // the frames that call libpng hold plain values only; the message is kept
@@ -125,6 +129,7 @@ struct PngSource {
   const uint8_t* data;
   size_t size;
   uint64_t offset;
+  uint64_t next_chunk = kSignatureBytes;  // where the next chunk's length stands
 };
 
 void read_bytes(png_structp png, png_bytep out, size_t size) {
@@ -136,8 +141,19 @@ void read_bytes(png_structp png, png_bytep out, size_t size) {
     got = std::min<size_t>(size, source->size - source->offset);
     std::memcpy(out, source->data + source->offset, got);
   }
+  const uint64_t at = source->offset;
   source->offset += got;
   if (got != size) png_error(png, "the file is truncated");
+  // libpng reads each chunk's length and type in one call, then allocates
+  // what the length says for most chunks before it reads them: a length
+  // that claims more than any such chunk can need is refused here, first.
+  if (at == source->next_chunk && size >= 8) {
+    const uint32_t length = static_cast<uint32_t>(out[0]) << 24 | static_cast<uint32_t>(out[1]) << 16 |
+                            static_cast<uint32_t>(out[2]) << 8 | out[3];
+    const bool pixels = std::memcmp(out + 4, "IDAT", 4) == 0;
+    if (!pixels && length > kMaxChunkBytes) png_error(png, "a chunk claims more bytes than any picture needs");
+    source->next_chunk = at + 12 + length;
+  }
 }
 
 enum class ReadOutcome { ok, too_large, no_image, damaged };
@@ -164,6 +180,12 @@ ReadOutcome decode(PngRead& read) {
   // Any header libpng can take reaches the check below, which tells the
   // reader's limit as the TGA reader does.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  // A chunk's length is the file's word: one that claims gigabytes of text
+  // is refused, not allocated. Nothing we read needs more than the palette
+  // and its transparency; a picture's rows come through IDAT, which this
+  // does not limit. Ancillary chunks are few and small in any real file.
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxAncillaryChunks);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -225,6 +247,7 @@ struct PngSource {
   const uint8_t* data;
   size_t size;
   uint64_t offset;
+  uint64_t next_chunk;
 };
 
 std::string png_save(const std::string& name, const Image* image, NameOrigin origin,
@@ -276,11 +299,11 @@ Image* load_picture(const std::string& name, Palette* palette_out, std::string* 
     if (image == nullptr) *problem = tga_status.message;
     return image;
   }
-  PngSource source{&file, nullptr, 0, 0};
+  PngSource source{&file, nullptr, 0, 0, kSignatureBytes};
   return png_load(source, problem);
 }
 
 Image* png_load_from_bytes(const uint8_t* data, size_t size, std::string* problem) {
-  PngSource source{nullptr, data, size, 0};
+  PngSource source{nullptr, data, size, 0, kSignatureBytes};
   return png_load(source, problem);
 }

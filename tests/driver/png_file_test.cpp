@@ -222,6 +222,11 @@ TEST_F(PngFile, ReaderLimits) {
   bad_data[bad_data.size() - 20] ^= 0xFF;  // inside IDAT
   std::vector<uint8_t> truncated = rgb(9, 9);
   truncated.resize(truncated.size() - 16);
+  // A text chunk whose length claims 2 GB, in a file of a few bytes: the
+  // reader must not allocate what the length says (found by fuzzing).
+  std::vector<uint8_t> claims = png_bytes(1, 1, 8, 2, {0, 0x40, 0x40, 0x40});
+  const std::vector<uint8_t> text = {0x7E, 0x00, 0x00, 0x03, 't', 'E', 'X', 't', 'k', 0, 'v'};
+  claims.insert(claims.begin() + 33, text.begin(), text.end());
   const struct {
     const char* name;
     std::vector<uint8_t> file;
@@ -236,6 +241,7 @@ TEST_F(PngFile, ReaderLimits) {
       {"bad CRC", bad_crc, "damaged PNG file"},
       {"bad pixel data", bad_data, "damaged PNG file"},
       {"truncated", truncated, "damaged PNG file"},
+      {"a chunk claiming 2 GB", claims, "damaged PNG file: a chunk claims more bytes"},
       {"signature only", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "damaged PNG file"},
   };
   for (const auto& c : cases) {
