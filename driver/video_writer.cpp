@@ -347,35 +347,36 @@ VideoWriter* video_open(const std::string& name, const VideoSettings& settings, 
 
 namespace {
 
-// The bytes of each of the frame's planes as laid out in it (the GIF's
-// second plane is its palette).
-std::array<size_t, 2> plane_bytes(const VideoWriter* w) {
+// The bytes of each of the frame's planes as laid out in it, 0 past the
+// last: 4:2:0's two chroma planes are alike, the GIF's second is its palette.
+std::array<size_t, 3> plane_sizes(const VideoWriter* w) {
   const AVFrame* f = w->frame;
   const size_t rows = static_cast<size_t>(f->height);
+  const size_t first = static_cast<size_t>(f->linesize[0]) * rows;
   switch (w->settings.format) {
     case VideoFormat::mp4:
-    case VideoFormat::webm:
-      return {static_cast<size_t>(f->linesize[0]) * rows, static_cast<size_t>(f->linesize[1]) * ((rows + 1) / 2)};
-    case VideoFormat::gif:
-      return {static_cast<size_t>(f->linesize[0]) * rows, 256 * 4};
+    case VideoFormat::webm: {
+      const size_t chroma = static_cast<size_t>(f->linesize[1]) * ((rows + 1) / 2);
+      return {first, chroma, chroma};
+    }
+    case VideoFormat::gif: return {first, 256 * 4, 0};
     case VideoFormat::mkv:
-    case VideoFormat::none:
-      break;
+    case VideoFormat::none: break;
   }
-  return {static_cast<size_t>(f->linesize[0]) * rows, 0};
+  return {first, 0, 0};
 }
 
-// The two chroma planes of 4:2:0 are the same size; the others have none.
-int plane_count(const VideoWriter* w) {
-  switch (w->settings.format) {
-    case VideoFormat::mp4:
-    case VideoFormat::webm: return 3;
-    case VideoFormat::gif: return 2;
-    default: return 1;
+// step(plane, offset, bytes) for each of the frame's planes, as they lie
+// end to end in a prepared frame.
+template <typename Step>
+void each_plane(const VideoWriter* w, Step step) {
+  size_t at = 0;
+  const std::array<size_t, 3> sizes = plane_sizes(w);
+  for (size_t i = 0; i < sizes.size() && sizes[i] > 0; ++i) {
+    step(w->frame->data[i], at, sizes[i]);
+    at += sizes[i];
   }
 }
-
-size_t plane_size(const VideoWriter* w, int i) { return plane_bytes(w)[i == 0 ? 0 : 1]; }
 
 bool send_frame(VideoWriter* w) {
   w->frame->pts = w->next_pts;
@@ -394,9 +395,8 @@ bool page_kept(VideoWriter* w) {
 }  // namespace
 
 size_t video_prepared_bytes(const VideoWriter* w) {
-  size_t total = 0;
-  for (int i = 0; i < plane_count(w); ++i) total += plane_size(w, i);
-  return total;
+  const std::array<size_t, 3> sizes = plane_sizes(w);
+  return sizes[0] + sizes[1] + sizes[2];
 }
 
 bool video_prepare_frame(VideoWriter* w, const Image* page, std::span<uint8_t> prepared) {
@@ -406,11 +406,7 @@ bool video_prepare_frame(VideoWriter* w, const Image* page, std::span<uint8_t> p
   const int writable = av_frame_make_writable(w->frame);
   if (writable < 0) return fail(w, "out of memory", writable);
   if (!fill_frame(w)) return fail(w, "cannot convert the pictures", 0);
-  size_t at = 0;
-  for (int i = 0; i < plane_count(w); ++i) {
-    std::memcpy(prepared.data() + at, w->frame->data[i], plane_size(w, i));
-    at += plane_size(w, i);
-  }
+  each_plane(w, [&](const uint8_t* plane, size_t at, size_t n) { std::memcpy(prepared.data() + at, plane, n); });
   return true;
 }
 
@@ -420,11 +416,7 @@ bool video_add_prepared(VideoWriter* w, std::span<const uint8_t> prepared) {
   if (prepared.size() != video_prepared_bytes(w)) return fail(w, "a picture of the wrong size", 0);
   const int writable = av_frame_make_writable(w->frame);
   if (writable < 0) return fail(w, "out of memory", writable);
-  size_t at = 0;
-  for (int i = 0; i < plane_count(w); ++i) {
-    std::memcpy(w->frame->data[i], prepared.data() + at, plane_size(w, i));
-    at += plane_size(w, i);
-  }
+  each_plane(w, [&](uint8_t* plane, size_t at, size_t n) { std::memcpy(plane, prepared.data() + at, n); });
   return send_frame(w);
 }
 
