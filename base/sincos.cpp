@@ -507,60 +507,70 @@ Fast fast_of(const Reduced& red, const Point& p, bool want_cos, bool neg_r) {
 void cr_force_accurate_path(bool on) { force_accurate = on; }
 unsigned long long cr_accurate_path_count() { return accurate_count; }
 
+namespace {
+
+constexpr uint64_t kInfinityBits = 0x7ff0000000000000ull;
+// |x| < 2^-26: x^2/6 < 2^-54, below half an ulp of x, so sin x is x.
+constexpr uint64_t kSinIsXBelow = 0x3e50000000000000ull;
+// |x| < 2^-27: x^2/2 < 2^-54, below half an ulp of 1, so cos x is 1.
+constexpr uint64_t kCosIsOneBelow = 0x3e40000000000000ull;
+
+// x reduced, and its table point, once for sine and cosine both.
+struct Prepared {
+  Reduced red;
+  bool neg_r;
+  Point p;
+};
+
+Prepared prepare(double x) {
+  const Reduced red = reduce_fast(x);
+  const bool neg_r = red.hi < 0;
+  return {red, neg_r, neg_r ? point_of(-red.hi, -red.lo) : point_of(red.hi, red.lo)};
+}
+
+// The fast result when it rounds with certainty, else the accurate one.
+double finish(double x, const Prepared& q, bool cosine) {
+  const Fast f = fast_of(q.red, q.p, cosine, q.neg_r);
+  double out;
+  return rounds(f.v, f.err, out) ? out : accurate(x, cosine);
+}
+
+}  // namespace
+
 void cr_sincos(double x, double* s, double* c) {
   const uint64_t ab = bits_of(x) & ~kSignBit;
-  if (ab >= 0x7ff0000000000000ull) {
+  if (ab >= kInfinityBits) {
     *s = *c = nan_result();
     return;
   }
-  // |x| < 2^-27: x^2/2 < 2^-54 and x^2/6 < 2^-54, below half an ulp of 1
-  // and of x.
-  if (ab < 0x3e40000000000000ull) {
+  if (ab < kCosIsOneBelow) {
     *s = x;
     *c = 1.0;
     return;
   }
-  const bool sin_is_x = ab < 0x3e50000000000000ull;  // |x| < 2^-26
+  const bool sin_is_x = ab < kSinIsXBelow;
   if (force_accurate) {
     *s = sin_is_x ? x : accurate(x, false);
     *c = accurate(x, true);
     return;
   }
-  const Reduced red = reduce_fast(x);
-  const bool neg_r = red.hi < 0;
-  const Point p = neg_r ? point_of(-red.hi, -red.lo) : point_of(red.hi, red.lo);
-  if (sin_is_x) {
-    *s = x;
-  } else {
-    const Fast f = fast_of(red, p, false, neg_r);
-    if (!rounds(f.v, f.err, *s)) *s = accurate(x, false);
-  }
-  const Fast g = fast_of(red, p, true, neg_r);
-  if (!rounds(g.v, g.err, *c)) *c = accurate(x, true);
+  const Prepared q = prepare(x);
+  *s = sin_is_x ? x : finish(x, q, false);
+  *c = finish(x, q, true);
 }
 
 double cr_sin(double x) {
   const uint64_t ab = bits_of(x) & ~kSignBit;
-  if (ab >= 0x7ff0000000000000ull) return nan_result();
-  if (ab < 0x3e50000000000000ull) return x;  // |x| < 2^-26: x^2/6 < 2^-54
+  if (ab >= kInfinityBits) return nan_result();
+  if (ab < kSinIsXBelow) return x;
   if (force_accurate) return accurate(x, false);
-  const Reduced red = reduce_fast(x);
-  const bool neg_r = red.hi < 0;
-  const Point p = neg_r ? point_of(-red.hi, -red.lo) : point_of(red.hi, red.lo);
-  const Fast f = fast_of(red, p, false, neg_r);
-  double out;
-  return rounds(f.v, f.err, out) ? out : accurate(x, false);
+  return finish(x, prepare(x), false);
 }
 
 double cr_cos(double x) {
   const uint64_t ab = bits_of(x) & ~kSignBit;
-  if (ab >= 0x7ff0000000000000ull) return nan_result();
-  if (ab < 0x3e40000000000000ull) return 1.0;  // |x| < 2^-27: x^2/2 < 2^-54
+  if (ab >= kInfinityBits) return nan_result();
+  if (ab < kCosIsOneBelow) return 1.0;
   if (force_accurate) return accurate(x, true);
-  const Reduced red = reduce_fast(x);
-  const bool neg_r = red.hi < 0;
-  const Point p = neg_r ? point_of(-red.hi, -red.lo) : point_of(red.hi, red.lo);
-  const Fast f = fast_of(red, p, true, neg_r);
-  double out;
-  return rounds(f.v, f.err, out) ? out : accurate(x, true);
+  return finish(x, prepare(x), true);
 }
