@@ -4,6 +4,7 @@
 #include "driver/command_top.h"
 #include "driver/png_file.h"
 #include "driver/render_job.h"
+#include "shapetool/fit_simplify.h"
 #include "shapetool/listing.h"
 #include "shapetool/output.h"
 #include "image/convert.h"
@@ -169,6 +170,7 @@ int run_import(const ImportOptions& o, std::FILE* err) {
   const RememberedInputs inputs;  // no output may replace one of them
   ModelFormat format;
   if (!format_of(o.model, format)) return fail(err, shown(o.model) + ": the model must end in .glb, .gltf or .obj");
+  if (o.settings.fit && !simplifier_available()) return fail(err, kFitUnavailable);
   std::vector<uint8_t> bytes;
   std::string error;
   std::string warning;

@@ -11,6 +11,7 @@
 
 #include "driver/render_job.h"
 #include "shapetool/archive.h"
+#include "shapetool/fit.h"
 #include "shapetool/interchange.h"
 
 struct ExportOptions {
@@ -31,6 +32,8 @@ struct ImportSettings {
   // Metres per scene unit for a file that records none (default 20); an
   // older shapetool export, without one, was written at 1.
   std::optional<double> unit = {};
+  bool fit = false;  // simplify an entry too large for a record until it fits
+  double fit_floor = kDefaultFitFloor;  // the least silhouette figure a fit keeps
 };
 
 struct ImportOptions {

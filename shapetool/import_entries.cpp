@@ -11,6 +11,7 @@
 #include "scene/shape_loader.h"
 #include "shapetool/archive.h"
 #include "shapetool/commands.h"
+#include "shapetool/fit.h"
 #include "shapetool/paint_jobs.h"
 #include "shapetool/primitives_by_name.h"
 #include "shapetool/units.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr const char* kDefaultEntry = "car1";
-constexpr size_t kRecordLimit = 255;  // V and P are single bytes
 
 bool fitted_by_name(const ReadScene& scene, const ImportObject& o, double metres_per_unit, KeptPrimitive& solid,
                     std::vector<std::string>& notes);
@@ -74,6 +74,21 @@ std::pair<size_t, size_t> record_needs(const ImportObject& o, double metres_per_
   for (const KeptPrimitive& k : kept)
     for (const RecordVertex& v : k.vertices) vertices.insert({double(v.x), double(v.y), double(v.z)});
   return {vertices.size(), primitives};
+}
+
+// The entry's record as it is; with --fit, one that does not fit as it is
+// is fitted.
+bool entry_record(const ImportObject& object, const std::vector<ImportMaterial>& materials, double metres_per_unit,
+                  const std::vector<KeptPrimitive>& kept, uint8_t jobs, const ImportSettings& settings,
+                  const EntryName& name, std::vector<uint8_t>& data, std::vector<std::string>& notes,
+                  std::string& error) {
+  if (build_record_with_paint_jobs(object, materials, metres_per_unit, kept, jobs, data, error)) return true;
+  if (!settings.fit) return false;
+  const auto [vertices, primitives] = record_needs(object, metres_per_unit, kept);
+  if (vertices <= kRecordLimit && primitives <= kRecordLimit) return false;
+  error.clear();
+  return fit_record(object, materials, metres_per_unit, kept, jobs,
+                    {.entry = printable_name(name), .floor = settings.fit_floor}, data, notes, error);
 }
 
 // One line per material the rebuilt objects use, and a warning for each
@@ -157,8 +172,8 @@ void restore_lines_and_points(const ReadObject& entry, double metres_per_unit, s
 
 // An edited export's entry, from its object and its parts: solids still as
 // exported come back whole, named parts are fitted, the rest is triangles.
-bool rebuild_entry(const ReadScene& scene, size_t entry, double metres_per_unit, std::vector<uint8_t>& data,
-                   std::vector<std::string>& notes, std::string& error) {
+bool rebuild_entry(const ReadScene& scene, size_t entry, double metres_per_unit, const ImportSettings& settings,
+                   std::vector<uint8_t>& data, std::vector<std::string>& notes, std::string& error) {
   const ReadObject& o = scene.objects[entry];
   const EntryExtras& e = *o.extras;
   const ShapeRecordView record = view_shape_record(e.record);
@@ -178,7 +193,8 @@ bool rebuild_entry(const ReadScene& scene, size_t entry, double metres_per_unit,
     else append_object(object, part);
   }
   if (!own_lines) restore_lines_and_points(o, metres_per_unit, kept, notes);
-  return build_record_with_paint_jobs(object, scene.materials, metres_per_unit, kept, record.paint_jobs, data, error);
+  return entry_record(object, scene.materials, metres_per_unit, kept, record.paint_jobs, settings, e.name, data, notes,
+                      error);
 }
 
 }  // namespace
@@ -234,7 +250,7 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
     if (unedited[i]) {
       entry.data = o.extras->record;
       entry.data.insert(entry.data.end(), o.extras->trailing.begin(), o.extras->trailing.end());
-    } else if (!rebuild_entry(scene, i, metres_per_unit, entry.data, notes, error)) {
+    } else if (!rebuild_entry(scene, i, metres_per_unit, settings, entry.data, notes, error)) {
       return false;
     }
     if (!add_entry(std::move(entry))) return false;
@@ -248,7 +264,8 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
         return false;
       }
       NewEntry entry{entry_name_from(foreign.size() == 1 ? merged_name : o.name), {}};
-      if (!build_record(o, scene.materials, metres_per_unit, entry.data, error) || !add_entry(std::move(entry)))
+      if (!entry_record(o, scene.materials, metres_per_unit, {}, 1, settings, entry.name, entry.data, notes, error) ||
+          !add_entry(std::move(entry)))
         return false;
     }
   } else if (!foreign.empty()) {
@@ -257,9 +274,10 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
     if (scene.from_obj) notes.push_back(obj_missing_note(merged, merged_name));
     NewEntry entry{entry_name_from(merged_name), {}};
     const uint8_t jobs = paint_jobs_for(merged, scene.materials, 0);
-    if (!build_record_with_paint_jobs(merged, scene.materials, metres_per_unit, kept, jobs, entry.data, error)) {
+    if (!entry_record(merged, scene.materials, metres_per_unit, kept, jobs, settings, entry.name, entry.data, notes,
+                      error)) {
       const auto [vertices, primitives] = record_needs(merged, metres_per_unit, kept);
-      if (vertices > kRecordLimit || primitives > kRecordLimit)
+      if (!settings.fit && (vertices > kRecordLimit || primitives > kRecordLimit))
         error = "model \"" + cut_quoted_text(merged_name) + "\": " + std::to_string(vertices) + " vertices and " +
                 std::to_string(primitives) + " primitives from " + std::to_string(foreign.size()) +
                 " objects, more than the 255 of each a shape record holds (try --library for an entry per object, "

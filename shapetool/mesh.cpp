@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kRoundSegments = 24;  // around a wheel or a sphere
 constexpr int kSphereRings = 12;  // pole to pole
-constexpr int kRecordLimit = 255;  // V and P are single bytes
 constexpr double kPatternAlpha = 0.5;
 
 Point3 operator-(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -207,6 +206,16 @@ Point3 to_interchange(const Point3& p, double scale) {
 Point3 from_interchange(const Point3& p, double scale) {
   const double s = kFileUnitsPerUnit / scale;
   return {-p[0] * s, p[2] * s, p[1] * s};
+}
+
+bool record_vertex_at(const Point3& p, RecordVertex& v) {
+  int16_t* fields[3] = {&v.x, &v.y, &v.z};
+  for (size_t k = 0; k < 3; ++k) {
+    const double r = std::round(p[k]);
+    if (!(r >= -32768 && r <= 32767)) return false;
+    *fields[k] = static_cast<int16_t>(r);
+  }
+  return true;
 }
 
 ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {

@@ -20,6 +20,12 @@
 using Point3 = std::array<double, 3>;
 Point3 to_interchange(const Point3& file_units, double scale);
 Point3 from_interchange(const Point3& metres, double scale);
+// Rounded to file units; false when it leaves 16 bits.
+bool record_vertex_at(const Point3& file_units, RecordVertex& v);
+
+// The most vertices, and the most primitives, a shape record holds: V and P
+// are single bytes.
+inline constexpr size_t kRecordLimit = 255;
 
 enum class PartMode : uint8_t { points = 0, lines = 1, triangles = 4 };  // glTF mode numbers
 

@@ -18,17 +18,6 @@ bool starts_with_word(std::string_view name, std::string_view word) {
   return true;
 }
 
-// Rounded to file units; false when it leaves 16 bits.
-bool record_vertex_at(const Point3& p, RecordVertex& v) {
-  int16_t* fields[3] = {&v.x, &v.y, &v.z};
-  for (size_t k = 0; k < 3; ++k) {
-    const double r = std::round(p[k]);
-    if (!(r >= -32768 && r <= 32767)) return false;
-    *fields[k] = static_cast<int16_t>(r);
-  }
-  return true;
-}
-
 }  // namespace
 
 NamedSolid named_solid(std::string_view name) {

@@ -86,6 +86,13 @@ int run(int argc, char** argv) {
                   "Multiply the model by F (default 1; 0.01 for a model made in centimetres; before this version "
                   "--scale divided)")
       ->check(CLI::PositiveNumber);
+  CLI::Option* fit = imp->add_flag("--fit", im.settings.fit,
+                                   "Simplify an entry too large for a shape record until it fits (needs meshoptimizer)");
+  imp->add_option("--fit-min-silhouette", im.settings.fit_floor,
+                  "The least overlap of outlines, 0 to 1, a fit keeps in each view")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1.0))
+      ->needs(fit);
   imp->add_option("-o,--output", im.output, "Output archive")->required();
 
   std::string icon_archive, icon_output, icon_materials;
