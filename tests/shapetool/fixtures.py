@@ -152,3 +152,43 @@ def cylinder(outer, inner, radius, segments=24):
         faces.append([2 * segments, j, k])
         faces.append([2 * segments + 1, segments + k, segments + j])
     return vertices, faces
+
+
+def rounded_body(around, along, length=55, width=29, height=15, middle=25):
+    """A car body finely divided: a superellipsoid in file units with
+    `around` quads about its length and `along` rings from end to end.
+    (vertices, faces) with vertex numbers from 0; a quad's side (1 above the
+    middle height, 0 below) is the third value of each face."""
+    import math
+    vertices, faces = [], []
+    for i in range(along + 1):
+        t = -1 + 2 * i / along
+        r = (1 - abs(t) ** 4) ** 0.25
+        for j in range(around):
+            a = 2 * math.pi * j / around
+            c, s = math.cos(a), math.sin(a)
+            vertices.append((width * r * math.copysign(abs(c) ** 0.5, c), length * t,
+                             middle + height * r * math.copysign(abs(s) ** 0.5, s)))
+    for i in range(along):
+        for j in range(around):
+            a, b = i * around + j, i * around + (j + 1) % around
+            faces.append(([a, b, b + around, a + around], int(2 * j < around)))
+    return vertices, faces
+
+
+def obj_text(objects, mtllib=None):
+    """An OBJ of (name, [(vertices, [(corners, material)...])...]) with
+    vertices in file units, written in metres; a face of two corners is a
+    line."""
+    lines = [f"mtllib {mtllib}"] if mtllib else []
+    count = 0
+    for name, parts in objects:
+        lines.append(f"o {name}")
+        for vertices, faces in parts:
+            for v in vertices:
+                lines.append("v %.6f %.6f %.6f" % metres(v))
+            for corners, material in faces:
+                lines.append(f"usemtl {material}")
+                lines.append(("l " if len(corners) == 2 else "f ") + " ".join(str(count + 1 + i) for i in corners))
+            count += len(vertices)
+    return "\n".join(lines) + "\n"
