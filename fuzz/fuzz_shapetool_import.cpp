@@ -1,7 +1,8 @@
 // shapetool's import over arbitrary model bytes. Input: one byte choosing
 // the format (0 .glb, 1 .gltf, 2 .obj, by its value modulo 3), then the
 // file. Whatever the bytes, the import either refuses with a reason or
-// makes an archive whose directory reads back.
+// makes an archive whose directory reads back; a small model is imported
+// with --fit too.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +15,9 @@ namespace {
 
 // No file beside a fuzz input exists, so buffers named by file are missing.
 constexpr const char* kNoDirectory = "/nonexistent-shapetool-fuzz";
+// The fit simplifies and draws the model; past this many corners a run
+// would spend its time there.
+constexpr size_t kMostFitCorners = 4096;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -33,11 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!error.empty());
     return 0;
   }
-  for (double scale : {1.0, 0.001}) {
+  size_t corners = 0;
+  for (const ReadObject& o : scene.objects) corners += o.object.corners.size();
+  for (auto [scale, fit] : {std::pair{1.0, false}, {0.001, false}, {1.0, true}}) {
+    if (fit && corners > kMostFitCorners) continue;
     std::vector<uint8_t> archive;
     std::vector<std::string> notes;
     error.clear();
-    if (!import_scene(scene, ImportSettings{.scale = scale}, archive, notes, error)) {
+    if (!import_scene(scene, ImportSettings{.scale = scale, .fit = fit}, archive, notes, error)) {
       check(!error.empty());
       continue;
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the seeds of shapetool's fuzz targets under CORPUS_ROOT: for
 # shapetool_import, small exports of every format (a format byte, then the
-# file) and a hand-written OBJ; for shapetool_list, archives with odd names,
-# records cut short or outside the file and entries sharing one record.
+# file), a hand-written OBJ and a body for the fit; for shapetool_list,
+# archives with odd names, records cut short or outside the file and
+# entries sharing one record.
 #   bash fuzz/shapetool_seeds.sh SHAPETOOL [CORPUS_ROOT]
 # CORPUS_ROOT defaults to the kept corpora, fuzz/corpus.
 set -euo pipefail
@@ -29,6 +30,9 @@ for shape in kind box; do
 done
 printf 'o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 4 3\nl 1 4\np 2\ng b\nv 0 0 1\nf -1 1 2\n' >hand.obj
 seed 2 hand.obj hand_obj
+# A body too large for a record, small enough for the fit's pass.
+python3 -c 'from fixtures import *; open("body.obj", "w").write(obj_text([("body", [(lambda v, f: (v, [(c, "m") for c, _ in f]))(*rounded_body(16, 20))])]))'
+seed 2 body.obj body_obj
 python3 - "$root/shapetool_list" <<'PY'
 import struct, sys
 from fixtures import archive, every_kind, record
