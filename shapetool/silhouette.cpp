@@ -106,10 +106,17 @@ void draw(const Point3* t, const ViewMap& m, View v, uint8_t bit, uint8_t* pixel
   const Edge e[3] = {edge(p[0], p[1], orientation), edge(p[1], p[2], orientation), edge(p[2], p[0], orientation)};
   for (int y = y0; y <= y1; ++y) {
     const double cy = y + 0.5;
+    // Edge::at with its row's part taken out: the same operations, so the
+    // same values, in a loop without branches.
+    double r[3];
+    for (int k = 0; k < 3; ++k) r[k] = e[k].dx * (cy - e[k].y);
     uint8_t* row = pixels + static_cast<size_t>(y) * kPixels;
     for (int x = x0; x <= x1; ++x) {
       const double cx = x + 0.5;
-      if (e[0].at(cx, cy) >= 0 && e[1].at(cx, cy) >= 0 && e[2].at(cx, cy) >= 0) row[x] |= bit;
+      const bool inside = (e[0].sign * (r[0] - e[0].dy * (cx - e[0].x)) >= 0) &
+                          (e[1].sign * (r[1] - e[1].dy * (cx - e[1].x)) >= 0) &
+                          (e[2].sign * (r[2] - e[2].dy * (cx - e[2].x)) >= 0);
+      row[x] |= static_cast<uint8_t>(bit * inside);
     }
   }
 }
