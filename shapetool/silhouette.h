@@ -13,9 +13,14 @@ struct SilhouetteFigures {
   double top;  // along z, onto x and y
 };
 
-// The smallest view is at least this many pixels on each side.
+// Each view is a square of this many pixels on a side.
 inline constexpr int kSilhouettePixels = 256;
 
-// Triangles as three corners each, in file units (archive axes); a view
-// neither covers counts as 1.
+// Triangles as three corners each, in file units (archive axes); a
+// triangle with a corner that is not a finite number is left out. A pixel
+// is covered when its centre is inside or on a triangle, of either winding.
+// A view neither covers counts as 1, and so does a view in which the
+// original's box has no area (a flat model seen edge on): there is nothing
+// in it to tell the two apart. An original with no triangles has no box,
+// so everything in the result is clipped away.
 SilhouetteFigures compare_silhouettes(std::span<const Point3> original, std::span<const Point3> result);
