@@ -9,7 +9,7 @@ cp "$src/examples/car.3sh" example.3sh
 
 python3 - <<'PY'
 from fixtures import cylinder, obj_text, rounded_body
-open("car.mtl", "w").write("newmtl top\nKd 0.8 0.1 0.1\nnewmtl bottom\nKd 0.1 0.1 0.8\nnewmtl rubber\nKd 0.06 0.06 0.06\n"
+open("car.mtl", "w").write("newmtl front\nKd 0.8 0.1 0.1\nnewmtl rear\nKd 0.1 0.1 0.8\nnewmtl rubber\nKd 0.06 0.06 0.06\n"
                            "newmtl badge\nKd 1 1 0\n")
 
 def wheels():
@@ -19,12 +19,12 @@ def wheels():
         out.append((name, [(v, [(c, "rubber") for c in f])]))
     return out
 
-def body(around, along, sides=("bottom", "top")):
+def body(around, along, sides=("rear", "front")):
     v, f = rounded_body(around, along)
-    return [(v, [(c, sides[side]) for c, side in f])]
+    return [(v, [(c, sides[2 * ring >= along]) for c, (ring, _) in f])]
 
-# 1152 vertices: one material, then two (above and below the middle).
-open("car.obj", "w").write(obj_text([("Body", body(48, 24, ("top", "top")))] + wheels(), "car.mtl"))
+# 1152 vertices: one material, then two (the rear half and the front).
+open("car.obj", "w").write(obj_text([("Body", body(48, 24, ("front", "front")))] + wheels(), "car.mtl"))
 open("two.obj", "w").write(obj_text([("Body", body(48, 24))] + wheels(), "car.mtl"))
 # A badge smaller than a file unit: its faces fall to one grid point.
 badge = [((0.1, 55.2, 30), (0.4, 55.2, 30), (0.4, 55.2, 30.3)), [((0, 1, 2), "badge")]]
@@ -37,8 +37,13 @@ for k in range(300):
     x, y, z = (k % 15) * 8 - 60, (k // 15) * 8 - 80, 10 + (k % 3) * 4
     v = [(x + dx, y + dy, z + dz) for dx in (0, 3) for dy in (0, 3) for dz in (0, 3)]
     quads = [[0, 1, 3, 2], [4, 6, 7, 5], [0, 4, 5, 1], [2, 3, 7, 6], [0, 2, 6, 4], [1, 5, 7, 3]]
-    cubes.append((v, [(q, "top") for q in quads]))
+    cubes.append((v, [(q, "front") for q in quads]))
 open("cubes.obj", "w").write(obj_text([("cubes", cubes)], "car.mtl"))
+# 200 lines apart beside the body: they alone need 400 vertices.
+strokes = ([(x, y, 50) for x in range(-20, 20, 4) for y in range(-50, 50, 5) for _ in (0, 1)],
+           [((2 * k, 2 * k + 1), "front") for k in range(200)])
+strokes[0][1::2] = [(x + 1, y, z) for x, y, z in strokes[0][1::2]]
+open("strokes.obj", "w").write(obj_text([("Body", body(48, 24) + [strokes])], "car.mtl"))
 # For --library: an object too large and one that fits.
 open("library.obj", "w").write(obj_text([("big", body(48, 24)), ("smal", body(8, 3))], "car.mtl"))
 open("smal.obj", "w").write(obj_text([("smal", body(8, 3))], "car.mtl"))
@@ -96,18 +101,18 @@ for model in small.obj example.3sh; do
 done
 
 # 3. Materials stay on their faces: the seam between them stays where it
-# was (z 25), each polygon on its side of it; one whose faces all vanish is
-# named.
+# was (y 0, where the body is smooth), each polygon on its side of it; one
+# whose faces all vanish is named.
 st import two.obj --fit -o two.3sh 2>err.txt || fail "two.obj --fit: $(cat err.txt)"
 python3 - <<'PY' || fail "two.obj: a face took the other material"
 from fixtures import entry_data, primitives
 by_material = {}
 for t, _, materials, corners in primitives(entry_data("two.3sh")[0][1]):
     if 3 <= t <= 10:
-        by_material.setdefault(materials[0], []).append([z for _, _, z in corners])
+        by_material.setdefault(materials[0], []).append([y for _, y, _ in corners])
 assert len(by_material) == 2, by_material.keys()
-low, high = sorted(by_material.values(), key=lambda faces: sum(map(sum, faces)) / len(faces))
-assert all(z <= 25 for f in low for z in f) and all(z >= 25 for f in high for z in f)
+rear, front = sorted(by_material.values(), key=lambda faces: sum(map(sum, faces)) / len(faces))
+assert all(y <= 0 for f in rear for y in f) and all(y >= 0 for f in front for y in f)
 PY
 grep -q 'lost all its faces' err.txt && fail "two.obj: $(cat err.txt)"
 st import badge.obj --fit -o badge.3sh 2>err.txt || fail "badge.obj --fit: $(cat err.txt)"
@@ -124,6 +129,8 @@ grep -Eq 'keeps too little of the model.s outline: 0\.[0-9]{3} in the (front|sid
 echo kept >old.3sh
 expect_failure 'cannot fit one record' st import cubes.obj --fit -o old.3sh
 [ "$(cat old.3sh)" = kept ] || fail "cubes.obj: a refused fit replaced the output"
+expect_failure 'the wheels, spheres, lines and points kept as they are need 400 vertices and 200 primitives' \
+  st import strokes.obj --fit -o strokes.3sh
 while read -r model floor outcome; do
   status=0
   st import "$model" --fit --fit-min-silhouette "$floor" -o floor.3sh 2>err.txt || status=$?

@@ -157,8 +157,8 @@ def cylinder(outer, inner, radius, segments=24):
 def rounded_body(around, along, length=55, width=29, height=15, middle=25):
     """A car body finely divided: a superellipsoid in file units with
     `around` quads about its length and `along` rings from end to end.
-    (vertices, faces) with vertex numbers from 0; a quad's side (1 above the
-    middle height, 0 below) is the third value of each face."""
+    (vertices, faces) with vertex numbers from 0, each face with its ring
+    (0 at the rear) and its place around (from the right, going up)."""
     import math
     vertices, faces = [], []
     for i in range(along + 1):
@@ -172,7 +172,7 @@ def rounded_body(around, along, length=55, width=29, height=15, middle=25):
     for i in range(along):
         for j in range(around):
             a, b = i * around + j, i * around + (j + 1) % around
-            faces.append(([a, b, b + around, a + around], int(2 * j < around)))
+            faces.append(([a, b, b + around, a + around], (i, j)))
     return vertices, faces
 
 
