@@ -373,7 +373,7 @@ bool fit_record(const ImportObject& object, const std::vector<ImportMaterial>& m
     return false;
   }
   const ShapeRecordView view = view_shape_record(record);
-  std::vector<Point3> result;
+  std::vector<Point3> result;  // the body's triangles, as the record holds them
   size_t polygons = 0;
   for (const RecordPrimitive& p : held_primitives(view)) {
     if (p.type != kTriangle && !is_polygon(p.type)) continue;
@@ -395,7 +395,7 @@ bool fit_record(const ImportObject& object, const std::vector<ImportMaterial>& m
             worst.second + " view, under the " + floor + " of --fit-min-silhouette (" + kManyParts + ")";
     return false;
   }
-  notes.push_back(who + ": fitted " + std::to_string(w.original_triangles) + " → " + std::to_string(best.size() / 3) +
+  notes.push_back(who + ": fitted " + std::to_string(w.original_triangles) + " → " + std::to_string(result.size() / 3) +
                   " triangles in " + std::to_string(polygons) + " polygons on " + std::to_string(view.vertices_held) +
                   " vertices; silhouette " + figure(s.front) + " front, " + figure(s.side) + " side, " +
                   figure(s.top) + " top");

@@ -7,7 +7,8 @@
 # extras) and draw as before in each; without extras and
 # through OBJ the named wheels and spheres come back; an edited car keeps
 # its solids and says what its materials became; a car made in Blender
-# imports with four wheel primitives. Agreement is counted over the pixels
+# imports with four wheel primitives, and with a body of thousands of faces
+# under --fit. Agreement is counted over the pixels
 # where either picture shows the car.
 source "$(dirname "$0")/common.bash"
 need_command blender blender
@@ -19,7 +20,7 @@ for c in "${cars[@]}"; do st export "$c.3sh" -o "$c.glb"; done
 # Debian's numpy has no numpy.bool, which the glTF add-on still asks for.
 blender -b --factory-startup --python-expr "import numpy; numpy.bool = bool; import runpy, sys; runpy.run_path('$src/tests/shapetool/blender_steps.py')" \
   -- "$work" "${cars[@]}" >blender.txt 2>&1 || fail "blender: $(tail -5 blender.txt)"
-for f in car.extras.glb made.glb car.obj; do [ -s "$f" ] || fail "blender wrote no $f: $(tail -5 blender.txt)"; done
+for f in car.extras.glb made.glb dense.glb car.obj; do [ -s "$f" ] || fail "blender wrote no $f: $(tail -5 blender.txt)"; done
 
 # counts ARCHIVE: points lines triangles-or-polygons-as-triangles spheres wheels
 counts() {
@@ -107,5 +108,19 @@ python3 - <<'PY' || fail "polysnap drew nothing of the car made in Blender"
 from fixtures import read_tga
 w, h, _, rows, _ = read_tga("made.tga")
 assert sum(tuple(p[:3]) != (255, 0, 255) for r in rows for p in r) > w * h // 10
+PY
+# Made in Blender with a body of a few thousand faces: --fit makes it one
+# record with its four wheels, and keeps its outline.
+st import dense.glb -o dense.3sh 2>err.txt && fail "dense.glb fits without --fit: its body is not dense"
+st import dense.glb --fit -o dense.3sh 2>err.txt || fail "dense.glb --fit: $(cat err.txt)"
+[ "$(counts dense.3sh | cut -d' ' -f4-)" = "0 4" ] || fail "dense.glb: $(counts dense.3sh) (points lines triangles spheres wheels)"
+python3 - <<'PY' || fail "dense.glb --fit: $(cat err.txt)"
+import re
+from fixtures import entry_data
+data = entry_data("dense.3sh")[0][1]
+assert data[0] <= 255 and data[1] <= 255, data[:2]
+line = re.search(r"^shapetool: car1: fitted (\d+) → \d+ triangles .*; silhouette ([\d.]+) front, ([\d.]+) side, ([\d.]+) top$",
+                 open("err.txt").read(), re.M)
+assert int(line[1]) >= 3072 and min(float(f) for f in line.groups()[1:]) >= 0.9, line.group(0)
 PY
 echo "blender: all cases passed"

@@ -4,7 +4,8 @@
 # exported again unedited, with extras (NAME.extras.glb) and without
 # (NAME.plain.glb), and as OBJ (NAME.obj); the first is also edited, its
 # body raised 10 cm and material mat1 recoloured (NAME.edited.glb). Then a
-# box car with four wheel cylinders is made here (made.glb).
+# box car with four wheel cylinders is made here (made.glb), and the same
+# car with its body a subdivided cube of 3,072 triangles (dense.glb).
 import math
 import os
 import sys
@@ -59,3 +60,7 @@ for label, x, y in (("FL", 0.95, -1.4), ("FR", -0.95, -1.4), ("RL", 0.95, 1.4), 
     wheel.name = "wheel." + label
     wheel.data.materials.append(tyre)
 export_glb(os.path.join(work, "made.glb"), True)
+
+# The body smoothed: four levels of subdivision, applied on export.
+body.modifiers.new("smooth", "SUBSURF").levels = 4
+bpy.ops.export_scene.gltf(filepath=os.path.join(work, "dense.glb"), export_format="GLB", export_apply=True)
