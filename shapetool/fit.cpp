@@ -147,7 +147,7 @@ bool weld_body(FitWork& w, std::string& error) {
   std::vector<bool> used_material(w.materials.size());
   for (const ImportFace& f : w.object.faces) {
     if (f.corners_kind != 3 || f.count < 3) {
-      if (f.count > 0) w.rest.push_back(&f);
+      if (f.corners_kind < 3 && f.count > 0) w.rest.push_back(&f);
       continue;
     }
     const int m = material_of(w, f);
