@@ -124,6 +124,7 @@ struct FitWork {
   std::vector<int> original_materials = {};  // those the polygons use
   size_t original_triangles = 0;
   std::vector<const ImportFace*> rest = {};  // lines and points
+  std::vector<uint64_t> welded_points = {};  // of the body as welded, sorted, when lines or points are kept
   ImportObject candidate = {};
   size_t rest_faces = 0, rest_corners = 0;
 };
@@ -228,9 +229,9 @@ bool build_candidate(FitWork& w, std::span<const uint32_t> indices, std::vector<
   return build_record_with_paint_jobs(c, w.materials, w.metres_per_unit, w.kept, w.jobs, record, why);
 }
 
-// Each vertex of a kept line or point, and its lines and points, as grid
-// points: (primitive, vertex bits), the lines and points of the object's
-// faces first.
+// The vertices of the kept lines and points as grid points, each with the
+// number of its line or point: the object's own first, then those kept
+// whole; `count` gets how many there are.
 std::vector<std::pair<size_t, uint64_t>> kept_line_and_point_vertices(const FitWork& w, size_t& count) {
   std::vector<std::pair<size_t, uint64_t>> out;
   count = 0;
@@ -291,12 +292,10 @@ void note_loose_lines(const FitWork& w, std::span<const uint32_t> fitted, const 
   size_t count = 0;
   const auto vertices = kept_line_and_point_vertices(w, count);
   if (vertices.empty()) return;
-  std::vector<uint32_t> all(w.body.materials.size());
-  for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
-  const std::vector<uint64_t> before = grid_set(w.body, all), after = grid_set(w.body, fitted);
+  const std::vector<uint64_t> after = grid_set(w.body, fitted);
   std::vector<bool> loose(count);
   for (const auto& [primitive, bits] : vertices)
-    if (in_set(before, bits) && !in_set(after, bits)) loose[primitive] = true;
+    if (in_set(w.welded_points, bits) && !in_set(after, bits)) loose[primitive] = true;
   const size_t n = static_cast<size_t>(std::count(loose.begin(), loose.end(), true));
   if (n > 0)
     notes.push_back("warning: " + who + ": " + std::to_string(n) + " of its " + std::to_string(count) +
@@ -326,6 +325,12 @@ bool fit_record(const ImportObject& object, const std::vector<ImportMaterial>& m
   const std::string& who = request.entry;
   FitWork w{object, materials, metres_per_unit, kept, jobs};
   if (!weld_body(w, error)) return false;
+  size_t lines_and_points = 0;
+  if (!kept_line_and_point_vertices(w, lines_and_points).empty()) {
+    std::vector<uint32_t> all(w.body.materials.size());
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    w.welded_points = grid_set(w.body, all);
+  }
   // A large model is reduced once, and searched on what is left.
   std::vector<uint32_t> simplified;
   if (w.body.indices.size() / 3 > kFirstReduction) {

@@ -169,7 +169,7 @@ assert entries[b"smal"] == entry_data("smal.3sh")[0][1]
 assert entries[b"big\0"][0] <= 255
 PY
 
-# 7. An edited export rebuilt: the example car with a finely divided panel
+# 7. An edited export rebuilt: the example car with a panel of 3,200 triangles
 # on its roof and a line across it keeps its wheels, sphere, lines, point
 # and paint jobs, and says the line no longer lies on the body.
 st export example.3sh -o edited.obj
@@ -177,7 +177,7 @@ python3 - <<'PY'
 from fixtures import metres
 lines = open("edited.obj").read().split("\n")
 at = next(i for i, l in enumerate(lines) if l.startswith("#shapetool-extras"))
-n = 20
+n = 40
 panel = ["o panel", "usemtl mat1"]
 for i in range(n + 1):
     for j in range(n + 1):
