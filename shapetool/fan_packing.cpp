@@ -34,13 +34,19 @@ struct Packer {
   std::vector<Incidence> by_last;  // the same with last for next
   std::vector<uint32_t> group_of;  // by 3 * triangle + turn
   std::vector<uint32_t> left;  // each group's incidences whose triangle is free
+  std::vector<uint8_t> across;  // 1 for a group whose vertex lies across a fan's rim
   // By the position of a run of one `next` (or `last`) in the order: no free
   // one lies before it. The start of a group likewise.
   std::vector<uint32_t> next_from, last_from, group_from;
   std::vector<bool> taken;
-  // Most free triangles first, then the lower group; entries whose count
-  // has since fallen are passed over.
+  // Most free triangles first, then one across a fan's rim, then the lower
+  // group; entries whose priority has since changed are passed over.
   std::priority_queue<std::pair<uint32_t, uint32_t>> queue;
+
+  uint32_t priority(uint32_t g) const { return 2 * left[g] + across[g]; }
+  void queue_group(uint32_t g) {
+    if (left[g] > 0) queue.push({priority(g), ~g});
+  }
 
   explicit Packer(std::span<const FanTriangle> t) : triangles(t) {}
 
@@ -87,10 +93,11 @@ struct Packer {
     last_from.resize(by_last.size());
     for (uint32_t i = 0; i < by_next.size(); ++i) next_from[i] = last_from[i] = i;
     taken.assign(triangles.size(), false);
+    across.assign(groups.size(), 0);
     for (uint32_t g = 0; g < groups.size(); ++g) {
       group_from.push_back(groups[g].begin);
       left.push_back(groups[g].end - groups[g].begin);
-      queue.push({left.back(), ~g});
+      queue_group(g);
     }
   }
 
@@ -108,11 +115,25 @@ struct Packer {
     return i < group.end && order[i].*field == value ? i : kNone;
   }
 
+  // The vertex across each rim edge of a fan, which a tiling of fans that
+  // leaves no triangle alone has at a hub too, comes before others of its count.
+  void mark_across(const Incidence& in_fan) {
+    const uint32_t rim = group_of[3 * in_fan.triangle + (in_fan.turn + 1) % 3];
+    const uint32_t n = find<&Incidence::last>(by_last, last_from, rim, in_fan.last);
+    if (n == kNone) return;
+    const uint32_t g = group_of[3 * by_last[n].triangle + (by_last[n].turn + 1) % 3];
+    if (across[g] == 0) {
+      across[g] = 1;
+      queue_group(g);
+    }
+  }
+
   void take(uint32_t triangle) {
     taken[triangle] = true;
     for (uint32_t r = 0; r < 3; ++r) {
       const uint32_t g = group_of[3 * triangle + r];
-      if (--left[g] > 0) queue.push({left[g], ~g});
+      --left[g];
+      queue_group(g);
     }
   }
 
@@ -127,22 +148,28 @@ struct Packer {
     size_t low = kMostFanTriangles, high = low + 1;
     chain[low] = by_next[i].next;
     chain[high] = by_next[i].last;
-    uint32_t first = by_next[i].triangle;
-    take(first);
+    std::array<Incidence, kMostFanTriangles> in_fan;
+    in_fan[0] = by_next[i];
+    take(by_next[i].triangle);
     int count = 1;
     for (; count < kMostFanTriangles; ++count) {
       const uint32_t n = find<&Incidence::next>(by_next, next_from, g, chain[high]);
       if (n == kNone) break;
       chain[++high] = by_next[n].last;
-      first = std::min(first, by_next[n].triangle);
+      in_fan[static_cast<size_t>(count)] = by_next[n];
       take(by_next[n].triangle);
     }
     for (; count < kMostFanTriangles; ++count) {
       const uint32_t n = find<&Incidence::last>(by_last, last_from, g, chain[low]);
       if (n == kNone) break;
       chain[--low] = by_last[n].next;
-      first = std::min(first, by_last[n].triangle);
+      in_fan[static_cast<size_t>(count)] = by_last[n];
       take(by_last[n].triangle);
+    }
+    uint32_t first = in_fan[0].triangle;
+    for (int k = 0; k < count; ++k) {
+      first = std::min(first, in_fan[static_cast<size_t>(k)].triangle);
+      mark_across(in_fan[static_cast<size_t>(k)]);
     }
     Fan fan{first, by_next[i].key, static_cast<int>(high - low + 2), {}};
     fan.corners[0] = groups[g].vertex;
@@ -159,10 +186,10 @@ std::vector<Fan> pack_fans(std::span<const FanTriangle> triangles) {
   p.start();
   std::vector<Fan> fans;
   while (!p.queue.empty()) {
-    const auto [left, inverted] = p.queue.top();
+    const auto [priority, inverted] = p.queue.top();
     p.queue.pop();
     const uint32_t g = ~inverted;
-    if (left == p.left[g]) fans.push_back(p.fan_of(g));
+    if (p.left[g] > 0 && priority == p.priority(g)) fans.push_back(p.fan_of(g));
   }
   std::sort(fans.begin(), fans.end(), [](const Fan& a, const Fan& b) { return a.first < b.first; });
   return fans;
