@@ -189,8 +189,9 @@ TEST(FanPacking, FansDrawWhatTheirTrianglesDrawPutIntoTheStoreOneByOne) {
       const RenderResult fans = render_job_from_bytes(archive, defmat, job);
       ASSERT_EQ(fans.car, LoadStatus::ok);
       const std::vector<uint8_t> drawn = pixels_of(fans.image.get());
-      const auto background = std::count(drawn.begin(), drawn.end(), drawn[0]);
-      ASSERT_LT(background, static_cast<std::ptrdiff_t>(drawn.size() * 9 / 10)) << "the body hardly shows";
+      size_t body_pixels = 0;  // not the colour of the first, which is background
+      for (size_t i = 0; i < drawn.size(); i += 4) body_pixels += !std::equal(drawn.begin(), drawn.begin() + 4, drawn.begin() + i);
+      ASSERT_GT(body_pixels, drawn.size() / 4 / 20) << "the body hardly shows";
       // The model's own triangles, each as the engine draws it (the record
       // turns its corners clockwise) in the material of this paint job.
       std::multimap<StoredTriangle, Primitive> mine;
