@@ -1,7 +1,6 @@
 #include "shapetool/fan_packing.h"
 
 #include <algorithm>
-#include <queue>
 #include <tuple>
 #include <utility>
 
@@ -39,13 +38,28 @@ struct Packer {
   // one lies before it. The start of a group likewise.
   std::vector<uint32_t> next_from, last_from, group_from;
   std::vector<bool> taken;
-  // Most free triangles first, then one across a fan's rim, then the lower
-  // group; entries whose priority has since changed are passed over.
-  std::priority_queue<std::pair<uint32_t, uint32_t>> queue;
+  // The groups by priority: most free triangles first, then one across a
+  // fan's rim, then the one queued last, which keeps the fans growing from
+  // those made. Entries whose priority has since changed are passed over.
+  std::vector<std::vector<uint32_t>> queue;
+  size_t highest = 0;
 
   uint32_t priority(uint32_t g) const { return 2 * left[g] + across[g]; }
   void queue_group(uint32_t g) {
-    if (left[g] > 0) queue.push({priority(g), ~g});
+    if (left[g] == 0) return;
+    const uint32_t p = priority(g);
+    queue[p].push_back(g);
+    highest = std::max<size_t>(highest, p);
+  }
+  // The group to make a fan around next, or kNone when every triangle is in one.
+  uint32_t next_group() {
+    for (;;) {
+      while (highest > 0 && queue[highest].empty()) --highest;
+      if (queue[highest].empty()) return kNone;
+      const uint32_t g = queue[highest].back();
+      queue[highest].pop_back();
+      if (left[g] > 0 && priority(g) == highest) return g;
+    }
   }
 
   explicit Packer(std::span<const FanTriangle> t) : triangles(t) {}
@@ -94,6 +108,9 @@ struct Packer {
     for (uint32_t i = 0; i < by_next.size(); ++i) next_from[i] = last_from[i] = i;
     taken.assign(triangles.size(), false);
     across.assign(groups.size(), 0);
+    uint32_t largest = 0;
+    for (const Group& g : groups) largest = std::max(largest, g.end - g.begin);
+    queue.resize(2 * static_cast<size_t>(largest) + 2);
     for (uint32_t g = 0; g < groups.size(); ++g) {
       group_from.push_back(groups[g].begin);
       left.push_back(groups[g].end - groups[g].begin);
@@ -185,12 +202,7 @@ std::vector<Fan> pack_fans(std::span<const FanTriangle> triangles) {
   Packer p(triangles);
   p.start();
   std::vector<Fan> fans;
-  while (!p.queue.empty()) {
-    const auto [priority, inverted] = p.queue.top();
-    p.queue.pop();
-    const uint32_t g = ~inverted;
-    if (p.left[g] > 0 && priority == p.priority(g)) fans.push_back(p.fan_of(g));
-  }
+  for (uint32_t g = p.next_group(); g != kNone; g = p.next_group()) fans.push_back(p.fan_of(g));
   std::sort(fans.begin(), fans.end(), [](const Fan& a, const Fan& b) { return a.first < b.first; });
   return fans;
 }

@@ -24,7 +24,7 @@
 #include "shapetool/paint_jobs.h"
 #include "shapetool/units.h"
 #include "tests/support/archive_builder.h"
-#include "tests/support/triangle_bodies.h"
+#include "tests/support/triangle_body_object.h"
 
 namespace {
 
@@ -109,19 +109,6 @@ TEST(FanPacking, EveryTriangleLandsInOneFanOfItsKeyWithItsWinding) {
     for (size_t f = 0; f < fans.size(); ++f)
       EXPECT_TRUE(again[f].first == fans[f].first && again[f].corners == fans[f].corners) << "fan " << f;
   }
-}
-
-// A model made here as a reader makes one: interchange metres, corners
-// counter-clockwise seen from outside.
-ImportObject object_of(const TriangleBody& body, const std::vector<int>& materials) {
-  ImportObject o{"body", {}, {}, {}};
-  for (const RecordVertex& v : body.vertices)
-    o.vertices.push_back(to_interchange({double(v.x), double(v.y), double(v.z)}, kDefaultMetresPerUnit));
-  for (size_t t = 0; t < body.triangles.size(); ++t) {
-    o.faces.push_back({3, materials[t], static_cast<uint32_t>(o.corners.size()), 3});
-    for (int c : body.triangles[t]) o.corners.push_back(static_cast<uint32_t>(c));
-  }
-  return o;
 }
 
 std::string file_text(const std::filesystem::path& path) {
