@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,16 +15,12 @@
 #include "shapetool/fan_packing.h"
 #include "shapetool/mesh.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/image_builder.h"
 #include "tests/support/triangle_body_object.h"
 
 namespace {
 
 const std::filesystem::path kExamples = std::filesystem::path(POLYSNAP_SOURCE_DIR) / "examples";
-
-std::vector<uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A car body of 494 triangles on 249 vertices, the example car's size.
 TriangleBody car_body() { return ellipsoid_body(14, 19, {0, 0, 19}, {26, 54, 13}); }
@@ -76,7 +70,7 @@ void BM_Frame(benchmark::State& state, std::vector<uint8_t> (*make)()) {
     state.SkipWithError("no record");
     return;
   }
-  const std::vector<uint8_t> defmat = file_bytes(kExamples / "defmat.txt");
+  const std::vector<uint8_t> defmat = image_test::read_file(kExamples / "defmat.txt");
   const std::vector<uint8_t> archive = archive_bytes({{"car1", record}});
   open_standard_display();
   render_width = 640;
@@ -90,7 +84,7 @@ void BM_Frame(benchmark::State& state, std::vector<uint8_t> (*make)()) {
 }
 
 std::vector<uint8_t> example_car_record() {
-  const std::vector<uint8_t> archive = file_bytes(kExamples / "car.3sh");
+  const std::vector<uint8_t> archive = image_test::read_file(kExamples / "car.3sh");
   const ArchiveDirectoryView directory = view_archive_directory(archive);
   int64_t start = 0;
   if (!archive_entry_start(directory, 1, start)) return {};

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +22,7 @@
 #include "shapetool/paint_jobs.h"
 #include "shapetool/units.h"
 #include "tests/support/archive_builder.h"
+#include "tests/support/image_builder.h"
 #include "tests/support/triangle_body_object.h"
 
 namespace {
@@ -111,22 +110,6 @@ TEST(FanPacking, EveryTriangleLandsInOneFanOfItsKeyWithItsWinding) {
   }
 }
 
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<uint8_t> pixels_of(const Image* image) {
-  ImageInfo info;
-  image_info(image, &info);
-  std::vector<uint8_t> rows;
-  for (int32_t y = 0; y < info.height; ++y) {
-    const uint8_t* row = info.pixels + static_cast<int64_t>(y) * info.pitch;
-    rows.insert(rows.end(), row, row + info.width * info.bytes_per_pixel);
-  }
-  return rows;
-}
-
 // A loaded triangle as the store holds it, up to rotation.
 using StoredTriangle = std::tuple<Corners, int16_t, int16_t, int8_t>;  // corners from 0, front, back, layer
 
@@ -166,7 +149,8 @@ TEST(FanPacking, FansDrawWhatTheirTrianglesDrawPutIntoTheStoreOneByOne) {
   };
 
   const std::vector<uint8_t> archive = archive_bytes({{"car1", record}});
-  const std::string defmat = file_text(std::filesystem::path(POLYSNAP_SOURCE_DIR) / "examples" / "defmat.txt");
+  const std::vector<uint8_t> table = image_test::read_file(std::filesystem::path(POLYSNAP_SOURCE_DIR) / "examples" / "defmat.txt");
+  const std::string defmat(table.begin(), table.end());
   ASSERT_EQ(open_standard_display(), 0);
   for (const auto& [width, height] : {std::pair{160, 100}, {320, 200}, {640, 480}, {1280, 800}})
     for (uint8_t job = 1; job <= jobs; ++job) {
@@ -175,10 +159,9 @@ TEST(FanPacking, FansDrawWhatTheirTrianglesDrawPutIntoTheStoreOneByOne) {
       render_height = static_cast<int16_t>(height);
       const RenderResult fans = render_job_from_bytes(archive, defmat, job);
       ASSERT_EQ(fans.car, LoadStatus::ok);
-      const std::vector<uint8_t> drawn = pixels_of(fans.image.get());
-      size_t body_pixels = 0;  // not the colour of the first, which is background
-      for (size_t i = 0; i < drawn.size(); i += 4) body_pixels += !std::equal(drawn.begin(), drawn.begin() + 4, drawn.begin() + i);
-      ASSERT_GT(body_pixels, drawn.size() / 4 / 20) << "the body hardly shows";
+      const std::vector<uint32_t> drawn = image_test::pixels_of<uint32_t>(fans.image.get());
+      const auto background = std::count(drawn.begin(), drawn.end(), drawn[0]);  // the corner's colour
+      ASSERT_LT(background, static_cast<std::ptrdiff_t>(drawn.size() * 19 / 20)) << "the body hardly shows";
       // The model's own triangles, each as the engine draws it (the record
       // turns its corners clockwise) in the material of this paint job.
       std::multimap<StoredTriangle, Primitive> mine;
@@ -206,7 +189,7 @@ TEST(FanPacking, FansDrawWhatTheirTrianglesDrawPutIntoTheStoreOneByOne) {
         mine.erase(it);
       }
       render_frame();
-      EXPECT_EQ(pixels_of(target_image), drawn);
+      EXPECT_EQ(image_test::pixels_of<uint32_t>(target_image), drawn);
     }
   close_display();
 }
