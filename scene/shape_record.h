@@ -54,7 +54,8 @@ bool archive_entry_offset(const ArchiveDirectoryView& directory, int i, int32_t&
 bool archive_entry_start(const ArchiveDirectoryView& directory, int i, int64_t& start);
 
 // Types 4 to 10: a polygon of that many corners.
-inline bool is_polygon(int8_t type) { return type >= 4 && type <= 10; }
+inline constexpr int kMostPolygonCorners = 10;
+inline bool is_polygon(int8_t type) { return type >= 4 && type <= kMostPolygonCorners; }
 
 // Number of vertex index bytes of a primitive record of type t; polygons
 // (4 to 10) carry t, unknown types none.

@@ -55,27 +55,6 @@ ImportObject merged_object(const ReadScene& scene, const std::vector<size_t>& pa
   return merged;
 }
 
-// What a record of the merged object would need: its vertices once rounded
-// and welded, and its primitives (polygons fanned ten corners at most).
-std::pair<size_t, size_t> record_needs(const ImportObject& o, double metres_per_unit,
-                                       const std::vector<KeptPrimitive>& kept) {
-  std::set<std::array<double, 3>> vertices;
-  size_t primitives = kept.size();
-  for (const ImportFace& f : o.faces) {
-    for (uint32_t c : corners_of(o, f)) {
-      if (c >= o.vertices.size()) continue;
-      Point3 p = from_interchange(o.vertices[c], metres_per_unit);
-      for (double& v : p) v = std::round(v);
-      vertices.insert(p);
-    }
-    const size_t n = f.count;
-    primitives += f.corners_kind == 1 ? n : f.corners_kind == 2 ? n - 1 : (n - 2 + 7) / 8;
-  }
-  for (const KeptPrimitive& k : kept)
-    for (const RecordVertex& v : k.vertices) vertices.insert({double(v.x), double(v.y), double(v.z)});
-  return {vertices.size(), primitives};
-}
-
 // The entry's record as it is; with --fit, one that does not fit as it is
 // is fitted.
 bool entry_record(const ImportObject& object, const std::vector<ImportMaterial>& materials, double metres_per_unit,
@@ -83,9 +62,10 @@ bool entry_record(const ImportObject& object, const std::vector<ImportMaterial>&
                   const EntryName& name, std::vector<uint8_t>& data, std::vector<std::string>& notes,
                   std::string& error) {
   if (build_record_with_paint_jobs(object, materials, metres_per_unit, kept, jobs, data, error)) return true;
-  if (!settings.fit) return false;
-  const auto [vertices, primitives] = record_needs(object, metres_per_unit, kept);
-  if (vertices <= kRecordLimit && primitives <= kRecordLimit) return false;
+  RecordNeeds needs{};
+  if (!settings.fit || !measure_record_with_paint_jobs(object, materials, metres_per_unit, kept, jobs, needs) ||
+      (needs.vertices <= kRecordLimit && needs.primitives <= kRecordLimit))
+    return false;
   error.clear();
   return fit_record(object, materials, metres_per_unit, kept, jobs,
                     {.entry = printable_name(name), .floor = settings.fit_floor}, data, notes, error);
@@ -276,12 +256,14 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
     const uint8_t jobs = paint_jobs_for(merged, scene.materials, 0);
     if (!entry_record(merged, scene.materials, metres_per_unit, kept, jobs, settings, entry.name, entry.data, notes,
                       error)) {
-      const auto [vertices, primitives] = record_needs(merged, metres_per_unit, kept);
-      if (!settings.fit && (vertices > kRecordLimit || primitives > kRecordLimit))
-        error = "model \"" + cut_quoted_text(merged_name) + "\": " + std::to_string(vertices) + " vertices and " +
-                std::to_string(primitives) + " primitives from " + std::to_string(foreign.size()) +
-                " objects, more than the 255 of each a shape record holds (try --library for an entry per object, "
-                "or fewer faces)";
+      RecordNeeds needs{};
+      if (!settings.fit && measure_record_with_paint_jobs(merged, scene.materials, metres_per_unit, kept, jobs, needs) &&
+          (needs.vertices > kRecordLimit || needs.primitives > kRecordLimit))
+        error = "model \"" + cut_quoted_text(merged_name) + "\": " + std::to_string(needs.vertices) +
+                " vertices and " + std::to_string(needs.primitives) + " primitives from " +
+                std::to_string(foreign.size()) +
+                " objects, more than the 255 of each a shape record holds (try --fit to simplify it into one record, "
+                "--library for an entry per object, or fewer faces)";
       return false;
     }
     if (!add_entry(std::move(entry))) return false;

@@ -18,11 +18,13 @@
 #include "scene/scene_store.h"
 #include "scene/shape_loader.h"
 #include "shapetool/colour_match.h"
+#include "shapetool/fan_packing.h"
 
 namespace {
 
 constexpr int kRoundSegments = 24;  // around a wheel or a sphere
 constexpr int kSphereRings = 12;  // pole to pole
+constexpr const char* kOverLimitHint = "(try --fit to simplify it into one record, or split the object)";
 constexpr double kPatternAlpha = 0.5;
 
 Point3 operator-(const Point3& a, const Point3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -355,12 +357,34 @@ struct DraftPrimitive {
   uint32_t count;
 };
 
-// The vertices welded so far by their bits, open addressing: a record holds
-// 255, and weld stops at the 256th, so the table never fills past half.
+// The vertices welded so far by their bits, open addressing, kept at most
+// half full: a record holds 255, and weld stops at the 256th, so a record
+// being built never grows it.
 struct WeldTable {
-  static constexpr size_t kSlots = 512;
-  std::array<uint64_t, kSlots> keys{};  // the bits plus one, 0 for an empty slot
-  std::array<uint16_t, kSlots> index{};
+  static constexpr int kFirstBits = 9;
+  int bits = kFirstBits;
+  std::vector<uint64_t> keys = std::vector<uint64_t>(size_t{1} << kFirstBits);  // the bits plus one, 0 for none
+  std::vector<uint32_t> index = std::vector<uint32_t>(size_t{1} << kFirstBits);
+
+  size_t slot_of(uint64_t key) const {
+    const size_t mask = keys.size() - 1;
+    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    while (keys[at] != 0 && keys[at] != key + 1) at = (at + 1) & mask;
+    return at;
+  }
+  void grow() {
+    const std::vector<uint64_t> old_keys = std::move(keys);
+    const std::vector<uint32_t> old_index = std::move(index);
+    ++bits;
+    keys.assign(size_t{1} << bits, 0);
+    index.assign(size_t{1} << bits, 0);
+    for (size_t i = 0; i < old_keys.size(); ++i)
+      if (old_keys[i] != 0) {
+        const size_t at = slot_of(old_keys[i] - 1);
+        keys[at] = old_keys[i];
+        index[at] = old_index[i];
+      }
+  }
 };
 
 // The two-sided polygons kept so far, by material and sorted corners: OBJ
@@ -419,11 +443,12 @@ struct RecordDraft {
   const ImportObject& object;
   double scale;
   std::string who;  // begins each error: object "<name>":
+  bool capped = true;  // false to measure what a record would need, past its limits
   std::vector<int> welded;  // by object vertex: its record vertex, -1 until rounded
   std::vector<RecordVertex> vertices = {};
   WeldTable seen = {};
   std::vector<DraftPrimitive> primitives = {};
-  std::vector<uint8_t> indices = {};
+  std::vector<int> indices = {};
   TwoSidedSeen two_sided_seen = {};
   std::vector<int> corners = {};  // of the face being added
   std::vector<int> sorted = {};
@@ -434,18 +459,18 @@ struct RecordDraft {
 // there are more than a record holds.
 int weld(RecordDraft& d, const RecordVertex& v) {
   const uint64_t key = (uint64_t(uint16_t(v.x)) << 32) | (uint64_t(uint16_t(v.y)) << 16) | uint16_t(v.z);
-  size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55);
-  while (d.seen.keys[at] != 0 && d.seen.keys[at] != key + 1) at = (at + 1) % WeldTable::kSlots;
+  if (2 * (d.vertices.size() + 1) > d.seen.keys.size()) d.seen.grow();
+  const size_t at = d.seen.slot_of(key);
   if (d.seen.keys[at] == 0) {
     d.seen.keys[at] = key + 1;
-    d.seen.index[at] = static_cast<uint16_t>(d.vertices.size());
+    d.seen.index[at] = static_cast<uint32_t>(d.vertices.size());
     d.vertices.push_back(v);
   }
-  if (d.seen.index[at] > kRecordLimit - 1) {
-    d.error = d.who + "more than 255 vertices, the most a shape record holds (split the object)";
+  if (d.capped && d.seen.index[at] > kRecordLimit - 1) {
+    d.error = d.who + "more than 255 vertices, the most a shape record holds " + kOverLimitHint;
     return -1;
   }
-  return d.seen.index[at];
+  return static_cast<int>(d.seen.index[at]);
 }
 
 // The object's vertex i rounded to file units; false (with the error) when
@@ -487,8 +512,6 @@ bool face_corners(RecordDraft& d, const ImportFace& face) {
   return true;
 }
 
-uint8_t index_byte(int i) { return static_cast<uint8_t>(i); }
-
 // A primitive whose indices are the last `count` of d.indices.
 void add_primitive(RecordDraft& d, int8_t type, uint8_t flags, uint8_t material, size_t count) {
   d.primitives.push_back({type, flags, material, static_cast<uint32_t>(d.indices.size() - count),
@@ -504,11 +527,10 @@ void add_polygon(RecordDraft& d, std::vector<int>& c, uint8_t flags, uint8_t mat
   }
   // The engine shows the clockwise side: reverse, keeping the first corner.
   std::reverse(c.begin() + 1, c.end());
-  constexpr size_t kMostCorners = 10;
   for (size_t start = 1; start + 1 < c.size();) {
-    const size_t end = std::min(start + kMostCorners - 2, c.size() - 1);
-    d.indices.push_back(index_byte(c[0]));
-    for (size_t i = start; i <= end; ++i) d.indices.push_back(index_byte(c[i]));
+    const size_t end = std::min(start + kMostPolygonCorners - 2, c.size() - 1);
+    d.indices.push_back(c[0]);
+    for (size_t i = start; i <= end; ++i) d.indices.push_back(c[i]);
     add_primitive(d, static_cast<int8_t>(end - start + 2), flags, material, end - start + 2);
     start = end;
   }
@@ -517,13 +539,13 @@ void add_polygon(RecordDraft& d, std::vector<int>& c, uint8_t flags, uint8_t mat
 void add_face(RecordDraft& d, const ImportFace& face, std::vector<int>& c, uint8_t flags, uint8_t material) {
   if (face.corners_kind == 1) {
     for (int i : c) {
-      d.indices.push_back(index_byte(i));
+      d.indices.push_back(i);
       add_primitive(d, kPoint, 0, material, 1);
     }
   } else if (face.corners_kind == 2) {
     for (size_t i = 1; i < c.size(); ++i) {
-      d.indices.push_back(index_byte(c[i - 1]));
-      d.indices.push_back(index_byte(c[i]));
+      d.indices.push_back(c[i - 1]);
+      d.indices.push_back(c[i]);
       add_primitive(d, kLine, 0, material, 2);
     }
   } else if (c.size() >= 3) {
@@ -558,42 +580,104 @@ bool add_kept(RecordDraft& d, const std::vector<KeptPrimitive>& kept) {
     for (const RecordVertex& v : k.vertices) {
       const int w = weld(d, v);
       if (w < 0) return false;
-      d.indices.push_back(index_byte(w));
+      d.indices.push_back(w);
     }
     add_primitive(d, k.type, k.flags, k.material, k.vertices.size());
   }
   return true;
 }
 
+// Past 255 primitives, the triangles of the first `from_faces` primitives
+// packed into fans, each fan where its first triangle was; the rest stay as
+// they are. A record that fits keeps its triangles, and so its bytes.
+void pack_draft(RecordDraft& d, size_t from_faces) {
+  if (d.primitives.size() <= kRecordLimit) return;
+  auto packed = [&](size_t k) { return k < from_faces && d.primitives[k].type == kTriangle; };
+  std::vector<FanTriangle> triangles;
+  for (size_t k = 0; k < d.primitives.size(); ++k) {
+    if (!packed(k)) continue;
+    const DraftPrimitive& p = d.primitives[k];
+    const int* c = &d.indices[p.first];
+    triangles.push_back({{c[0], c[1], c[2]}, static_cast<uint32_t>(p.flags) << 8 | p.material});
+  }
+  const std::vector<Fan> fans = pack_fans(triangles);
+  std::vector<DraftPrimitive> primitives;
+  std::vector<int> indices;
+  auto fan = fans.begin();
+  uint32_t triangle = 0;
+  for (size_t k = 0; k < d.primitives.size(); ++k) {
+    DraftPrimitive p = d.primitives[k];
+    const auto first = static_cast<uint32_t>(indices.size());
+    if (!packed(k)) {
+      indices.insert(indices.end(), d.indices.begin() + p.first, d.indices.begin() + p.first + p.count);
+    } else if (const uint32_t t = triangle++; fan != fans.end() && fan->first == t) {
+      p.type = static_cast<int8_t>(fan->count);
+      p.count = static_cast<uint32_t>(fan->count);
+      indices.insert(indices.end(), fan->corners.begin(), fan->corners.begin() + fan->count);
+      ++fan;
+    } else {
+      continue;
+    }
+    p.first = first;
+    primitives.push_back(p);
+  }
+  d.primitives = std::move(primitives);
+  d.indices = std::move(indices);
+}
+
 // One paint job; the reserved byte and the unread block are zero.
 void write_draft(const RecordDraft& d, std::vector<uint8_t>& record) {
+  const std::vector<uint8_t> bytes(d.indices.begin(), d.indices.end());
   std::vector<RecordPrimitive> fields;
   fields.reserve(d.primitives.size());
   for (const DraftPrimitive& p : d.primitives)
-    fields.push_back({p.type, p.flags, {&p.material, 1}, std::span<const uint8_t>(d.indices).subspan(p.first, p.count)});
+    fields.push_back({p.type, p.flags, {&p.material, 1}, std::span<const uint8_t>(bytes).subspan(p.first, p.count)});
   record.clear();
   append_shape_record(record, ShapeRecordFields{.paint_jobs = 1, .vertices = d.vertices, .primitives = fields});
+}
+
+// The draft of a record of the object, its triangles packed when they are
+// too many; false with the error.
+bool draft_record(RecordDraft& d, const std::vector<ImportMaterial>& mats, const std::vector<KeptPrimitive>& kept) {
+  d.vertices.reserve(kRecordLimit + 1);
+  if (!add_faces(d, mats)) return false;
+  const size_t from_faces = d.primitives.size();
+  if (!add_kept(d, kept)) return false;
+  pack_draft(d, from_faces);
+  return true;
+}
+
+RecordDraft draft_for(const ImportObject& object, double scale, bool capped) {
+  return RecordDraft{.object = object,
+                     .scale = scale,
+                     .who = "object \"" + cut_quoted_text(object.name) + "\": ",
+                     .capped = capped,
+                     .welded = std::vector<int>(object.vertices.size(), -1)};
 }
 
 }  // namespace
 
 bool build_record(const ImportObject& object, const std::vector<ImportMaterial>& mats, double scale,
                   std::vector<uint8_t>& record, std::string& error, const std::vector<KeptPrimitive>& kept) {
-  RecordDraft d{.object = object,
-                .scale = scale,
-                .who = "object \"" + cut_quoted_text(object.name) + "\": ",
-                .welded = std::vector<int>(object.vertices.size(), -1)};
-  d.vertices.reserve(kRecordLimit + 1);
-  if (!add_faces(d, mats) || !add_kept(d, kept)) {
+  RecordDraft d = draft_for(object, scale, true);
+  if (!draft_record(d, mats, kept)) {
     error = d.error;
     return false;
   }
   if (d.primitives.size() > kRecordLimit) {
-    error = d.who + std::to_string(d.primitives.size()) +
-            " primitives, more than the 255 a shape record holds (split the object)";
+    error = d.who + std::to_string(d.primitives.size()) + " primitives, more than the 255 a shape record holds " +
+            kOverLimitHint;
     return false;
   }
   write_draft(d, record);
+  return true;
+}
+
+bool measure_record(const ImportObject& object, const std::vector<ImportMaterial>& mats, double scale,
+                    const std::vector<KeptPrimitive>& kept, RecordNeeds& needs) {
+  RecordDraft d = draft_for(object, scale, false);
+  if (!draft_record(d, mats, kept)) return false;
+  needs = {d.vertices.size(), d.primitives.size()};
   return true;
 }
 

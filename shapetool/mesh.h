@@ -124,8 +124,20 @@ int table_material_for(const ImportMaterial& material);
 
 // A shape record with one paint job for the object; false with a one-line
 // reason naming the object and the limit when a record cannot hold it.
+// Past 255 primitives its triangles are packed into fan polygons
+// (shapetool/fan_packing.h); a record that fits as it is keeps them.
 bool build_record(const ImportObject& object, const std::vector<ImportMaterial>& materials, double scale,
                   std::vector<uint8_t>& record, std::string& error, const std::vector<KeptPrimitive>& kept = {});
+
+// What build_record's record would hold however far past the limits: its
+// vertices once rounded and welded, and its primitives once packed. False
+// when build_record fails for another reason than the limits.
+struct RecordNeeds {
+  size_t vertices;
+  size_t primitives;
+};
+bool measure_record(const ImportObject& object, const std::vector<ImportMaterial>& materials, double scale,
+                    const std::vector<KeptPrimitive>& kept, RecordNeeds& needs);
 
 // A digest of what a reader made of a file: the geometry and the materials,
 // so that an edit in another tool shows.

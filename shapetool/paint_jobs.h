@@ -20,3 +20,9 @@ uint8_t paint_jobs_for(const ImportObject& object, const std::vector<ImportMater
 bool build_record_with_paint_jobs(const ImportObject& object, const std::vector<ImportMaterial>& materials,
                                   double metres_per_unit, const std::vector<KeptPrimitive>& kept, uint8_t jobs,
                                   std::vector<uint8_t>& record, std::string& error);
+
+// What that record would hold however far past the limits (measure_record);
+// false when it fails for another reason.
+bool measure_record_with_paint_jobs(const ImportObject& object, const std::vector<ImportMaterial>& materials,
+                                    double metres_per_unit, const std::vector<KeptPrimitive>& kept, uint8_t jobs,
+                                    RecordNeeds& needs);

@@ -8,7 +8,8 @@
 # through OBJ the named wheels and spheres come back; an edited car keeps
 # its solids and says what its materials became; a car made in Blender
 # imports with four wheel primitives, and with a body of thousands of faces
-# under --fit. Agreement is counted over the pixels
+# under --fit; a car of fan polygons, edited, comes back as fans. Agreement
+# is counted over the pixels
 # where either picture shows the car.
 source "$(dirname "$0")/common.bash"
 need_command blender blender
@@ -17,10 +18,14 @@ cp "$src/examples/race/STSLNA.3SH" stslna.3sh
 cp "$src/examples/race/STSLNB.3SH" stslnb.3sh
 cars=(car stslna stslnb)
 for c in "${cars[@]}"; do st export "$c.3sh" -o "$c.glb"; done
+# A car of more triangles than a record's primitives: fans, as an import packs them.
+python3 -c 'from fixtures import *; open("fans.obj", "w").write(obj_model("body", *ellipsoid(15, 16), ["mat1"] * 448))'
+st import fans.obj -o fans.3sh 2>/dev/null || fail "fans.obj did not import"
+st export fans.3sh -o fans.glb
 # Debian's numpy has no numpy.bool, which the glTF add-on still asks for.
 blender -b --factory-startup --python-expr "import numpy; numpy.bool = bool; import runpy, sys; runpy.run_path('$src/tests/shapetool/blender_steps.py')" \
   -- "$work" "${cars[@]}" >blender.txt 2>&1 || fail "blender: $(tail -5 blender.txt)"
-for f in car.extras.glb made.glb dense.glb car.obj; do [ -s "$f" ] || fail "blender wrote no $f: $(tail -5 blender.txt)"; done
+for f in car.extras.glb fans.edited.glb made.glb dense.glb car.obj; do [ -s "$f" ] || fail "blender wrote no $f: $(tail -5 blender.txt)"; done
 
 # counts ARCHIVE: points lines triangles-or-polygons-as-triangles spheres wheels
 counts() {
@@ -99,6 +104,25 @@ import json, struct
 b = open("car.edited.glb", "rb").read()
 g = json.loads(b[20:20 + struct.unpack_from("<I", b, 12)[0]])
 print(len({p["material"] for m in g["meshes"] for p in m["primitives"]}))')" ] || fail "not every material is reported: $(cat err.txt)"
+
+# The car of fans, raised in Blender, comes back as it was, one entry of
+# fans again, 10 cm higher (z 6 to 32 becomes 9 to 35), and draws.
+st import fans.edited.glb -o fans.back.3sh 2>err.txt || fail "fans.edited.glb: $(cat err.txt)"
+python3 - <<'PY' || fail "the car of fans came back otherwise"
+from fixtures import entry_data, primitives
+entries = entry_data("fans.back.3sh")
+assert len(entries) == 1 and entries[0][0] == b"car1", [e[0] for e in entries]
+data = entries[0][1]
+triangles = sum(p[0] - 2 for p in primitives(data) if 3 <= p[0] <= 10)
+assert data[0] == 226 and data[1] < 255 and triangles == 448, (data[0], data[1], triangles)
+PY
+st list fans.back.3sh | grep -q 'z 9 to 35' || fail "the car of fans was not raised 10 cm: $(st list fans.back.3sh | grep 'file units')"
+"$bin/polysnap" -o fans.tga fans.back.3sh 2>/dev/null
+python3 - <<'PY' || fail "polysnap drew too little of the car of fans"
+from fixtures import read_tga
+w, h, _, rows, _ = read_tga("fans.tga")
+assert sum(tuple(p[:3]) != (255, 0, 255) for r in rows for p in r) > w * h // 20
+PY
 
 # Made in Blender: a box car with four wheel cylinders.
 st import made.glb -o made.3sh 2>err.txt || fail "made.glb: $(cat err.txt)"

@@ -3,9 +3,10 @@
 # For each NAME.glb in WORK, made by shapetool's export: imported and
 # exported again unedited, with extras (NAME.extras.glb) and without
 # (NAME.plain.glb), and as OBJ (NAME.obj); the first is also edited, its
-# body raised 10 cm and material mat1 recoloured (NAME.edited.glb). Then a
-# box car with four wheel cylinders is made here (made.glb), and the same
-# car with its body a subdivided cube of 3,072 triangles (dense.glb).
+# body raised 10 cm and material mat1 recoloured (NAME.edited.glb). A car
+# of fans (fans.glb) is raised too (fans.edited.glb). Then a box car with
+# four wheel cylinders is made here (made.glb), and the same car with its
+# body a subdivided cube of 3,072 triangles (dense.glb).
 import math
 import os
 import sys
@@ -36,6 +37,14 @@ for k, name in enumerate(names):
         bsdf = bpy.data.materials["mat1"].node_tree.nodes["Principled BSDF"]
         bsdf.inputs["Base Color"].default_value = (0.05, 0.5, 0.05, 1)
         export_glb(os.path.join(work, name + ".edited.glb"), True)
+
+
+# A car of fan polygons, about 450 triangles on 226 vertices (fans.glb),
+# edited as a modder would: raised 10 cm (fans.edited.glb).
+reset()
+bpy.ops.import_scene.gltf(filepath=os.path.join(work, "fans.glb"))
+bpy.data.objects["car1"].location.z += 0.1
+export_glb(os.path.join(work, "fans.edited.glb"), True)
 
 
 def material(name, rgb):

@@ -192,3 +192,62 @@ def obj_text(objects, mtllib=None):
                 lines.append(("l " if len(corners) == 2 else "f ") + " ".join(str(count + 1 + i) for i in corners))
             count += len(vertices)
     return "\n".join(lines) + "\n"
+
+
+def ellipsoid(rings, segments, centre=(0, 0, 19), radii=(26, 54, 13)):
+    """A closed body of 2 + (rings - 1) * segments vertices (file units,
+    rounded) and 2 * (rings - 1) * segments triangles, their corners
+    counter-clockwise seen from outside as an interchange file lists them.
+    The default is the example car's size."""
+    import math
+    cx, cy, cz = centre
+    rx, ry, rz = radii
+    v = [(cx, cy, cz + rz)]
+    for i in range(1, rings):
+        t = math.pi * i / rings
+        for j in range(segments):
+            p = 2 * math.pi * j / segments
+            v.append((round(cx + rx * math.sin(t) * math.cos(p)), round(cy + ry * math.sin(t) * math.sin(p)),
+                      round(cz + rz * math.cos(t))))
+    v.append((cx, cy, cz - rz))
+    at = lambda i, j: 1 + (i - 1) * segments + j % segments
+    f = []
+    for j in range(segments):
+        f.append([0, at(1, j), at(1, j + 1)])
+        for i in range(1, rings - 1):
+            f += [[at(i, j), at(i + 1, j), at(i + 1, j + 1)], [at(i, j), at(i + 1, j + 1), at(i, j + 1)]]
+        f.append([len(v) - 1, at(rings - 1, j + 1), at(rings - 1, j)])
+    return v, f
+
+
+def obj_model(name, vertices, faces, materials):
+    """OBJ text of one object: vertices in file units, a material name per face."""
+    lines = [f"o {name}"] + ["v %.6f %.6f %.6f" % metres(p) for p in vertices]
+    for m in sorted(set(materials)):
+        lines.append(f"usemtl {m}")
+        lines += ["f " + " ".join(str(i + 1) for i in f) for f, fm in zip(faces, materials) if fm == m]
+    return "\n".join(lines) + "\n"
+
+
+def gltf_model(name, vertices, faces, materials):
+    """The same as a glTF of one node, a primitive of triangles per material."""
+    import base64
+    names = sorted(set(materials))
+    blob = b"".join(struct.pack("<3f", *metres(p)) for p in vertices)
+    accessors = [{"bufferView": 0, "componentType": 5126, "count": len(vertices), "type": "VEC3",
+                  "min": [min(metres(p)[k] for p in vertices) for k in range(3)],
+                  "max": [max(metres(p)[k] for p in vertices) for k in range(3)]}]
+    views = [{"buffer": 0, "byteLength": len(blob)}]
+    primitives = []
+    for m, material in enumerate(names):
+        corners = [i for f, fm in zip(faces, materials) if fm == material for i in f]
+        views.append({"buffer": 0, "byteOffset": len(blob), "byteLength": 4 * len(corners)})
+        blob += struct.pack("<%dI" % len(corners), *corners)
+        accessors.append({"bufferView": len(views) - 1, "componentType": 5125, "count": len(corners), "type": "SCALAR"})
+        primitives.append({"attributes": {"POSITION": 0}, "indices": len(accessors) - 1, "material": m, "mode": 4})
+    return {"asset": {"version": "2.0"},
+            "buffers": [{"byteLength": len(blob),
+                         "uri": "data:application/octet-stream;base64," + base64.b64encode(blob).decode()}],
+            "bufferViews": views, "accessors": accessors, "materials": [{"name": m} for m in names],
+            "meshes": [{"primitives": primitives}], "nodes": [{"mesh": 0, "name": name}], "scenes": [{"nodes": [0]}],
+            "scene": 0}
