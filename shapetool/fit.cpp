@@ -217,7 +217,7 @@ void prepare_candidate(FitWork& w) {
   w.rest_corners = c.corners.size();
 }
 
-bool build_candidate(FitWork& w, std::span<const uint32_t> indices, std::vector<uint8_t>& record, std::string& why) {
+void set_triangles(FitWork& w, std::span<const uint32_t> indices) {
   ImportObject& c = w.candidate;
   c.faces.resize(w.rest_faces);
   c.corners.resize(w.rest_corners);
@@ -226,7 +226,11 @@ bool build_candidate(FitWork& w, std::span<const uint32_t> indices, std::vector<
     c.corners.insert(c.corners.end(), indices.begin() + static_cast<std::ptrdiff_t>(t),
                      indices.begin() + static_cast<std::ptrdiff_t>(t + 3));
   }
-  return build_record_with_paint_jobs(c, w.materials, w.metres_per_unit, w.kept, w.jobs, record, why);
+}
+
+bool build_candidate(FitWork& w, std::span<const uint32_t> indices, std::vector<uint8_t>& record, std::string& why) {
+  set_triangles(w, indices);
+  return build_record_with_paint_jobs(w.candidate, w.materials, w.metres_per_unit, w.kept, w.jobs, record, why);
 }
 
 // The vertices of the kept lines and points as grid points, each with the
@@ -258,29 +262,15 @@ std::vector<std::pair<size_t, uint64_t>> kept_line_and_point_vertices(const FitW
   return out;
 }
 
-// What a record of these triangles and everything kept would need, welded
-// as the builder welds and with a primitive per triangle.
-std::pair<size_t, size_t> needs(const FitWork& w, std::span<const uint32_t> indices) {
-  std::vector<uint64_t> points = grid_set(w.body, indices);
-  size_t count = 0;
-  for (const auto& [primitive, bits] : kept_line_and_point_vertices(w, count)) points.push_back(bits);
-  for (const KeptPrimitive& k : w.kept)
-    if (k.type != kLine && k.type != kPoint)
-      for (const RecordVertex& v : k.vertices) points.push_back(grid_bits(v));
-  std::sort(points.begin(), points.end());
-  const size_t vertices = static_cast<size_t>(std::unique(points.begin(), points.end()) - points.begin());
-  size_t primitives = indices.size() / 3 + w.kept.size();
-  for (const ImportFace* f : w.rest) primitives += f->corners_kind == 1 ? f->count : f->count - 1;
-  return {vertices, primitives};
-}
-
-// The reason a record of these triangles does not fit: its counts when
-// they are over the limits, else the builder's own.
-std::string refusal(const FitWork& w, std::span<const uint32_t> indices, const std::string& start,
-                    const std::string& why) {
-  const auto [vertices, primitives] = needs(w, indices);
-  if (vertices <= kRecordLimit && primitives <= kRecordLimit) return why;
-  return start + " need " + std::to_string(vertices) + " vertices and " + std::to_string(primitives) +
+// The reason a record of these triangles does not fit: what it would
+// need when that is over the limits, else the builder's own.
+std::string refusal(FitWork& w, std::span<const uint32_t> indices, const std::string& start, const std::string& why) {
+  set_triangles(w, indices);
+  RecordNeeds needs{};
+  if (!measure_record_with_paint_jobs(w.candidate, w.materials, w.metres_per_unit, w.kept, w.jobs, needs) ||
+      (needs.vertices <= kRecordLimit && needs.primitives <= kRecordLimit))
+    return why;
+  return start + " need " + std::to_string(needs.vertices) + " vertices and " + std::to_string(needs.primitives) +
          " primitives, more than the 255 of each a shape record holds (" + kManyParts + ")";
 }
 
