@@ -54,6 +54,11 @@ void walk_line(const Painter& paint, int64_t major_start, int64_t minor_start, i
         std::memcpy(at, &v, 4);
         if (k == major) break;
         if (e >= 0) {
+#if defined(__wasm__)
+          // Kept a branch: made a select, each step waits on the last one's
+          // error term, which made the walk twice as slow in the browser.
+          __asm__ volatile("");
+#endif
           at += minor_step;
           e -= 2 * major;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "raster/font8x8.h"
 #include "raster/surface_internal.h"
@@ -12,9 +13,29 @@ namespace {
 // stays within 64-bit steps (and 128-bit products).
 constexpr double kCoordinateLimit = 1152921504606846976.0;  // 2^60
 
+#if defined(__wasm__)
+// WebAssembly engines check each double-to-int64 conversion for range with
+// a round trip that costs more than the rounding itself. Below 2^23, where
+// a float can have a fraction, the rounded whole number added to 1.5 * 2^52
+// sits in that double's low bits instead; every float beyond is whole.
+constexpr float kFractionLimit = 8388608.0f;  // 2^23
+constexpr double kWholeShift = 6755399441055744.0;  // 1.5 * 2^52
+#endif
+
 }  // namespace
 
 int64_t round_coordinate(float v) {
+#if defined(__wasm__)
+  if (std::fabs(v) < kFractionLimit) {
+    const double d = v;
+    const double shifted = std::trunc(d > 0 ? d + 0.5 : d - 0.5) + kWholeShift;
+    int64_t bits;
+    int64_t base;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    std::memcpy(&base, &kWholeShift, sizeof base);
+    return bits - base;
+  }
+#endif
   double d = v;
   if (std::isnan(d)) return 0;
   d = std::clamp(d, -kCoordinateLimit, kCoordinateLimit);

@@ -438,16 +438,18 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture_rgba(int opaque) {
     int32_t col = 0;
 #ifdef __wasm_simd128__
     // Sixteen pixels a step: bytes B G R A become R G B A; shown opaque,
-    // the clear colour becomes the background, as composite_clear_pixel does.
+    // the clear colour becomes the background, as composite_clear_pixel does:
+    // made opaque, the clear colour turns into the background by one xor.
     const v128_t alpha4 = wasm_i32x4_splat(static_cast<int32_t>(alpha));
     const v128_t clear4 = wasm_i32x4_splat(static_cast<int32_t>(kClearColour32));
-    const v128_t background4 = wasm_i32x4_splat(static_cast<int32_t>(g_asked.background));
+    const v128_t to_background4 =
+        wasm_i32x4_splat(static_cast<int32_t>((kClearColour32 | alpha) ^ g_asked.background));
     // A swizzle by a vector held in a register ran faster in Chromium
     // than the same constant shuffle.
     const v128_t order4 = wasm_i8x16_make(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
     auto swizzle = [&](int32_t at) {
       v128_t v = wasm_v128_load(in + at * 4);
-      if (opaque) v = wasm_v128_bitselect(background4, wasm_v128_or(v, alpha4), wasm_i32x4_eq(v, clear4));
+      if (opaque) v = wasm_v128_xor(wasm_v128_or(v, alpha4), wasm_v128_and(wasm_i32x4_eq(v, clear4), to_background4));
       wasm_v128_store(out + at * 4, wasm_i8x16_swizzle(v, order4));
     };
     for (; col + 16 <= info.width; col += 16) {

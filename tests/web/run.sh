@@ -10,7 +10,9 @@
 #     of a native run told that the CPU has no FMA (a C library call would
 #     change with that).
 #   run.sh fill WEB_DIR <native fill_check>
-#     checks the runs both builds fill and compares them bit for bit.
+#     checks the runs both builds fill and compares them bit for bit;
+#   run.sh coordinate WEB_DIR <native coordinate_check>
+#     the same for the rounding of coordinates to pixels.
 # POLYSNAP_WEB_SCREENSHOTS=DIR also leaves the views' screenshots there.
 set -euo pipefail
 view=$1
@@ -24,7 +26,7 @@ if [ "$view" = sincos ]; then
   no_fma=$(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4 "$3")
   [ "$native" = "$no_fma" ] || { echo "FAIL: sin and cos differ without FMA: $native, $no_fma" >&2; exit 1; }
 fi
-[ "$view" != fill ] || native=$("$3")
+case $view in fill|coordinate) native=$("$3") ;; esac
 need_command node nodejs
 if [ "$view" != playback ]; then
   need_command emcc emscripten
@@ -33,7 +35,7 @@ fi
 if [ "$view" = race ]; then
   need_command ffprobe ffmpeg
 fi
-if [ "$view" != sincos ] && [ "$view" != fill ]; then
+if [ "$view" = car ] || [ "$view" = race ] || [ "$view" = playback ]; then
   command -v chromium >/dev/null 2>&1 || [ -n "${POLYSNAP_CHROMIUM:-}" ] || skip_test "needs chromium (Debian package chromium)"
   [ -d "$src/node_modules/puppeteer-core" ] || skip_test "needs puppeteer-core (npm ci --no-audit --no-fund)"
 fi
@@ -45,10 +47,10 @@ if [ "$view" = sincos ]; then
   echo "ok   sin and cos agree over $native"
   exit 0
 fi
-if [ "$view" = fill ]; then
-  web=$(node "$web_dir/build/web/fill_check.js")
-  [ "$native" = "$web" ] || { echo "FAIL: fills differ: native $native, web $web" >&2; exit 1; }
-  echo "ok   fills agree over $native"
+if [ "$view" = fill ] || [ "$view" = coordinate ]; then
+  web=$(node "$web_dir/build/web/${view}_check.js")
+  [ "$native" = "$web" ] || { echo "FAIL: ${view}s differ: native $native, web $web" >&2; exit 1; }
+  echo "ok   ${view}s agree over $native"
   exit 0
 fi
 bin=$(cd "$3" && pwd)
