@@ -9,6 +9,10 @@ src=$2
 source "$src/tests/support/optional_tool.sh"
 source "$src/tests/support/cli_cases.sh"
 need_program "$bin/shapetool" "the README brings a model in and back with it"
+# and fits one into a record, which takes meshoptimizer.
+"$bin/shapetool" import none.glb --fit -o none.3sh 2> probe.txt || true
+! grep -q 'built without' probe.txt ||
+  skip_test "shapetool was built without meshoptimizer (Debian package libmeshoptimizer-dev)"
 
 while IFS= read -r path; do
   mkdir -p "examples/$(dirname "$path")"

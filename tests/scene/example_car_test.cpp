@@ -1,5 +1,6 @@
 // The example car and its material table, examples/car.3sh and
-// examples/defmat.txt.
+// examples/defmat.txt (and that examples/coupe.glb is what its generator
+// writes).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,16 +24,19 @@ namespace {
 const std::string kExamples = std::string(POLYSNAP_SOURCE_DIR) + "/examples/";
 constexpr int kPaintJobs = 5;
 
-TEST(ExampleCar, GeneratorWritesTheCommittedFile) {
-  const std::string made = program_scratch_directory("polysnap_car_gen_") + "/car.3sh";
-  const std::string generator = std::string(POLYSNAP_BINARY_DIR) + "/tools/car_gen";
-  ASSERT_EQ(run_program(generator, {made}), 0) << generator;
-  std::vector<uint8_t> generated;
-  std::vector<uint8_t> committed;
-  ASSERT_TRUE(read_file_bytes(made, generated, SIZE_MAX));
-  ASSERT_TRUE(read_file_bytes(kExamples + "car.3sh", committed, SIZE_MAX));
-  std::remove(made.c_str());
-  EXPECT_EQ(generated, committed) << "run car_gen from the source directory to refresh examples/car.3sh";
+// The car, and the finely divided one the README fits into a record.
+TEST(ExampleCar, GeneratorsWriteTheCommittedFiles) {
+  for (const auto& [name, file] : {std::pair{"car_gen", "car.3sh"}, std::pair{"coupe_gen", "coupe.glb"}}) {
+    const std::string made = program_scratch_directory("polysnap_car_gen_") + "/" + file;
+    const std::string generator = std::string(POLYSNAP_BINARY_DIR) + "/tools/" + name;
+    ASSERT_EQ(run_program(generator, {made}), 0) << generator;
+    std::vector<uint8_t> generated;
+    std::vector<uint8_t> committed;
+    ASSERT_TRUE(read_file_bytes(made, generated, SIZE_MAX));
+    ASSERT_TRUE(read_file_bytes(kExamples + file, committed, SIZE_MAX));
+    std::remove(made.c_str());
+    EXPECT_EQ(generated, committed) << "run " << name << " from the source directory to refresh examples/" << file;
+  }
 }
 
 struct Vec {

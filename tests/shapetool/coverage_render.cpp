@@ -110,10 +110,24 @@ int main(int argc, char** argv) {
       if (two_sided) glDisable(GL_CULL_FACE);
       else glEnable(GL_CULL_FACE);
       glBegin(p.mode == TINYGLTF_MODE_POINTS ? GL_POINTS : p.mode == TINYGLTF_MODE_LINE ? GL_LINES : GL_TRIANGLES);
-      for (size_t i = 0; i < a.count; ++i) {
+      // Our exports list every corner; a model from elsewhere indexes them.
+      const auto corner = [&](size_t i) {
         float v[3];
         std::memcpy(v, data + 12 * i, sizeof v);
         glVertex3f(v[0], v[1], v[2]);
+      };
+      if (p.indices < 0) {
+        for (size_t i = 0; i < a.count; ++i) corner(i);
+      } else {
+        const auto& ia = model.accessors[static_cast<size_t>(p.indices)];
+        const auto& iv = model.bufferViews[static_cast<size_t>(ia.bufferView)];
+        const unsigned char* at = model.buffers[static_cast<size_t>(iv.buffer)].data.data() + iv.byteOffset + ia.byteOffset;
+        const size_t size = static_cast<size_t>(tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(ia.componentType)));
+        for (size_t i = 0; i < ia.count; ++i) {
+          uint32_t index = 0;
+          std::memcpy(&index, at + size * i, size);  // little-endian, as glTF is
+          corner(index);
+        }
       }
       glEnd();
     }
