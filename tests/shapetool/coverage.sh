@@ -53,3 +53,16 @@ car 3 640 400 95 100
 car 5 480 320 95 100
 quads 1 320 200 95 5
 CASES
+
+# A model from elsewhere, its corners indexed as 3D tools write them: the
+# README's coupe, fitted into a record, covers what the model itself covers.
+cp "$src/examples/coupe.glb" .
+if ! st import coupe.glb --fit -o coupe.3sh 2>err.txt; then
+  grep -q 'built without' err.txt || fail "coupe.glb --fit: $(cat err.txt)"
+  skip_test "shapetool was built without meshoptimizer (Debian package libmeshoptimizer-dev)"
+fi
+"$bin/polysnap" coupe.3sh 1 640 400
+draw coupe.glb 640 400 coupe.ppm
+got=$(agreement coupe.tga coupe.ppm)
+python3 -c "import sys; sys.exit(not $got >= 95)" || fail "coupe fitted: masks agree on $got %"
+echo "coupe fitted at 640x400: masks agree on $got % of its model's"
