@@ -261,8 +261,8 @@ bool import_scene(const ReadScene& scene, const ImportSettings& settings, std::v
           (needs.vertices > kRecordLimit || needs.primitives > kRecordLimit))
         error = "model \"" + cut_quoted_text(merged_name) + "\": " + std::to_string(needs.vertices) +
                 " vertices and " + std::to_string(needs.primitives) + " primitives from " +
-                std::to_string(foreign.size()) +
-                " objects, more than the 255 of each a shape record holds (try --fit to simplify it into one record, "
+                std::to_string(foreign.size()) + (foreign.size() == 1 ? " object" : " objects") +
+                ", more than the 255 of each a shape record holds (try --fit to simplify it into one record, "
                 "--library for an entry per object, or fewer faces)";
       return false;
     }

@@ -61,7 +61,7 @@ st import small.obj -o small.3sh 2>/dev/null
 [ "$(counts small.3sh)" = "114 224 224" ] || fail "small.obj: $(counts small.3sh), not 224 triangles as they are"
 
 limits="more than the 255 of each a shape record holds (try --fit to simplify it into one record, --library for an entry per object, or fewer faces)"
-expect_failure "grid.obj: model \"car1\": 255 vertices and 448 primitives from 1 objects, $limits" st import grid.obj -o out.3sh
+expect_failure "grid.obj: model \"car1\": 255 vertices and 448 primitives from 1 object, $limits" st import grid.obj -o out.3sh
 expect_failure 'grid.obj: object "grid": 448 primitives, more than the 255 a shape record holds (try --fit to simplify it into one record, or split the object)' \
   st import grid.obj --library -o out.3sh
 # Over the vertices, the primitives are those packing leaves.
