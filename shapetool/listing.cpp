@@ -16,7 +16,7 @@ namespace {
 struct EntrySummary {
   ShapeRecordView record;
   size_t counts[7] = {};  // points, lines, triangles, polygons, spheres, wheels, others
-  size_t polygon_corners[11] = {};  // by corner count 4 to 10
+  size_t polygon_corners[kMostPolygonCorners + 1] = {};  // by corner count, 4 and up
   std::vector<std::set<int>> paint_jobs;
   bool has_box = false;
   int16_t low[3] = {}, high[3] = {};
@@ -108,7 +108,7 @@ std::string entry_text(std::span<const uint8_t> archive, const ArchiveEntryInfo&
     if (k == kPolygons && s.counts[k] > 0) {
       out += " (";
       bool first = true;
-      for (int c = 4; c <= 10; ++c)
+      for (int c = 4; c <= kMostPolygonCorners; ++c)
         if (s.polygon_corners[c] > 0) {
           out += (first ? "" : ", ") + std::to_string(s.polygon_corners[c]) + " of " + std::to_string(c) + " corners";
           first = false;
@@ -151,7 +151,7 @@ nlohmann::ordered_json entry_json(std::span<const uint8_t> archive, const Archiv
   ordered_json primitives = ordered_json::object();
   for (int k = 0; k < 7; ++k) primitives[kCountNames[k]] = s.counts[k];
   ordered_json by_corners = ordered_json::object();
-  for (int c = 4; c <= 10; ++c)
+  for (int c = 4; c <= kMostPolygonCorners; ++c)
     if (s.polygon_corners[c] > 0) by_corners[std::to_string(c)] = s.polygon_corners[c];
   primitives["polygons_by_corners"] = by_corners;
   ordered_json paint_jobs = ordered_json::array();
