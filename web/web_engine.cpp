@@ -114,6 +114,61 @@ int pointer_owes_picture() {
 }
 
 
+#ifdef __wasm_simd128__
+// The swizzle's vectors, read from memory once a picture: made from
+// constants, V8 built them again in every pass of the loop.
+struct SwizzleVectors {
+  v128_t order;  // bytes B G R A become R G B A
+  v128_t clear;
+  v128_t alpha;
+};
+const volatile SwizzleVectors kSwizzleVectors = {
+    wasm_i8x16_make(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15),
+    wasm_i32x4_const(kClearColour32, kClearColour32, kClearColour32, kClearColour32),
+    wasm_i32x4_const(0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u)};
+#endif
+
+// The picture as canvas bytes, one loop for each opacity: shown opaque, the
+// clear colour becomes the background, as a window shows it.
+template <bool kOpaque>
+void swizzle_rows(const ImageInfo& info, uint8_t* rgba, uint32_t background) {
+#ifdef __wasm_simd128__
+  const v128_t order4 = kSwizzleVectors.order;
+  const v128_t clear4 = kSwizzleVectors.clear;
+  const v128_t alpha4 = kSwizzleVectors.alpha;
+  // Made opaque, the clear colour turns into the background by one xor.
+  const v128_t to_background4 = wasm_i32x4_splat(static_cast<int32_t>((kClearColour32 | 0xFF000000u) ^ background));
+  auto swizzle = [&](const uint8_t* in, uint8_t* out) {
+    v128_t v = wasm_v128_load(in);
+    if (kOpaque) v = wasm_v128_xor(wasm_v128_or(v, alpha4), wasm_v128_and(wasm_i32x4_eq(v, clear4), to_background4));
+    wasm_v128_store(out, wasm_i8x16_swizzle(v, order4));
+  };
+#endif
+  const size_t row_bytes = static_cast<size_t>(info.width) * 4;
+  for (int32_t row = 0; row < info.height; ++row) {
+    const uint8_t* in = info.pixels + static_cast<size_t>(row) * info.pitch;
+    uint8_t* out = rgba + row * row_bytes;
+    const uint8_t* const end = in + row_bytes;
+#ifdef __wasm_simd128__
+    // Sixteen pixels a step, then four.
+    for (; end - in >= 64; in += 64, out += 64) {
+      swizzle(in, out);
+      swizzle(in + 16, out + 16);
+      swizzle(in + 32, out + 32);
+      swizzle(in + 48, out + 48);
+    }
+    for (; end - in >= 16; in += 16, out += 16) swizzle(in, out);
+#endif
+    for (; in < end; in += 4, out += 4) {
+      uint32_t v;
+      std::memcpy(&v, in, 4);
+      if (kOpaque) v = composite_clear_pixel(v, background);
+      v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+      std::memcpy(out, &v, 4);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -431,42 +486,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture_rgba(int opaque) {
     g_message = "out of memory";
     return nullptr;
   }
-  const uint32_t alpha = opaque ? 0xFF000000u : 0u;
-  for (int32_t row = 0; row < info.height; ++row) {
-    const uint8_t* in = info.pixels + static_cast<size_t>(row) * info.pitch;
-    uint8_t* out = g_rgba.data() + static_cast<size_t>(row) * info.width * 4;
-    int32_t col = 0;
-#ifdef __wasm_simd128__
-    // Sixteen pixels a step: bytes B G R A become R G B A; shown opaque,
-    // the clear colour becomes the background, as composite_clear_pixel does:
-    // made opaque, the clear colour turns into the background by one xor.
-    const v128_t alpha4 = wasm_i32x4_splat(static_cast<int32_t>(alpha));
-    const v128_t clear4 = wasm_i32x4_splat(static_cast<int32_t>(kClearColour32));
-    const v128_t to_background4 =
-        wasm_i32x4_splat(static_cast<int32_t>((kClearColour32 | alpha) ^ g_asked.background));
-    // A swizzle by a vector held in a register ran faster in Chromium
-    // than the same constant shuffle.
-    const v128_t order4 = wasm_i8x16_make(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    auto swizzle = [&](int32_t at) {
-      v128_t v = wasm_v128_load(in + at * 4);
-      if (opaque) v = wasm_v128_xor(wasm_v128_or(v, alpha4), wasm_v128_and(wasm_i32x4_eq(v, clear4), to_background4));
-      wasm_v128_store(out + at * 4, wasm_i8x16_swizzle(v, order4));
-    };
-    for (; col + 16 <= info.width; col += 16) {
-      swizzle(col);
-      swizzle(col + 4);
-      swizzle(col + 8);
-      swizzle(col + 12);
-    }
-    for (; col + 4 <= info.width; col += 4) swizzle(col);
-#endif
-    for (; col < info.width; ++col) {
-      uint32_t v;
-      std::memcpy(&v, in + col * 4, 4);
-      if (opaque) v = composite_clear_pixel(v, g_asked.background);
-      v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-      std::memcpy(out + col * 4, &v, 4);
-    }
+  if (opaque) {
+    swizzle_rows<true>(info, g_rgba.data(), g_asked.background);
+  } else {
+    swizzle_rows<false>(info, g_rgba.data(), g_asked.background);
   }
   return g_rgba.data();
 }
