@@ -29,10 +29,6 @@ uint64_t mixed(uint64_t h) {
   return h ^ (h >> 31);
 }
 
-uint64_t grid_bits(const RecordVertex& v) {
-  return (uint64_t(uint16_t(v.x)) << 32) | (uint64_t(uint16_t(v.y)) << 16) | uint16_t(v.z);
-}
-
 // Distinct keys in the order first met, by open addressing; a slot holds a
 // key's index plus one. Sized once for the most keys it will see.
 template <typename Key>
@@ -97,7 +93,7 @@ RecordVertex grid_point(const Body& body, uint32_t i) {
 // Sorted, for lookups.
 std::vector<uint64_t> grid_set(const Body& body, std::span<const uint32_t> indices) {
   std::vector<uint64_t> set;
-  for (uint32_t i : indices) set.push_back(grid_bits(grid_point(body, i)));
+  for (uint32_t i : indices) set.push_back(record_vertex_bits(grid_point(body, i)));
   std::sort(set.begin(), set.end());
   set.erase(std::unique(set.begin(), set.end()), set.end());
   return set;
@@ -162,7 +158,7 @@ bool weld_body(FitWork& w, std::string& error) {
       RecordVertex v{};
       if (!record_vertex_at(p, v)) return false;
       w.original.push_back(p);
-      const WeldKey key{grid_bits(v), m};
+      const WeldKey key{record_vertex_bits(v), m};
       const auto [i, added] = vertices.insert(key, mixed(key.grid ^ (uint64_t(uint32_t(m)) << 48)));
       if (added) {
         w.body.materials.push_back(m);
@@ -249,14 +245,14 @@ std::vector<std::pair<size_t, uint64_t>> kept_line_and_point_vertices(const FitW
     for (size_t k = 0; k + step <= c.size(); ++k) {
       for (size_t j = k; j < k + step; ++j) {
         RecordVertex v{};
-        if (at(c[j], v)) out.emplace_back(count, grid_bits(v));
+        if (at(c[j], v)) out.emplace_back(count, record_vertex_bits(v));
       }
       ++count;
     }
   }
   for (const KeptPrimitive& k : w.kept) {
     if (k.type != kLine && k.type != kPoint) continue;
-    for (const RecordVertex& v : k.vertices) out.emplace_back(count, grid_bits(v));
+    for (const RecordVertex& v : k.vertices) out.emplace_back(count, record_vertex_bits(v));
     ++count;
   }
   return out;

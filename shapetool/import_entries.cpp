@@ -131,14 +131,8 @@ void restore_lines_and_points(const ReadObject& entry, double metres_per_unit, s
       Point3 world{};
       for (int r = 0; r < 3; ++r)
         world[static_cast<size_t>(r)] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
-      const Point3 f = from_interchange(world, metres_per_unit);
       RecordVertex back{};
-      int16_t* fields[3] = {&back.x, &back.y, &back.z};
-      for (size_t c = 0; c < 3; ++c) {
-        const double r = std::round(f[c]);
-        fits = fits && r >= -32768 && r <= 32767;
-        *fields[c] = fits ? static_cast<int16_t>(r) : 0;
-      }
+      fits = fits && record_vertex_at(from_interchange(world, metres_per_unit), back);
       k.vertices.push_back(back);
     }
     if (!fits) continue;

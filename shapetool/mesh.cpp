@@ -458,7 +458,7 @@ struct RecordDraft {
 // Vertices are welded once rounded to file units. -1 (with the error) once
 // there are more than a record holds.
 int weld(RecordDraft& d, const RecordVertex& v) {
-  const uint64_t key = (uint64_t(uint16_t(v.x)) << 32) | (uint64_t(uint16_t(v.y)) << 16) | uint16_t(v.z);
+  const uint64_t key = record_vertex_bits(v);
   if (2 * (d.vertices.size() + 1) > d.seen.keys.size()) d.seen.grow();
   const size_t at = d.seen.slot_of(key);
   if (d.seen.keys[at] == 0) {
@@ -477,19 +477,16 @@ int weld(RecordDraft& d, const RecordVertex& v) {
 // a coordinate does not fit 16 bits.
 bool rounded_vertex(RecordDraft& d, uint32_t i, RecordVertex& v) {
   const Point3 f = from_interchange(d.object.vertices[i], d.scale);
-  int16_t* fields[3] = {&v.x, &v.y, &v.z};
-  for (size_t k = 0; k < 3; ++k) {
-    const double r = std::round(f[k]);
-    if (!(r >= -32768 && r <= 32767)) {
-      char shown[32];
-      std::snprintf(shown, sizeof shown, "%.0f", r);
-      d.error = d.who + "a coordinate is " + (std::isfinite(r) ? shown : "not a finite number of") +
-                " file units, outside -32768..32767 (try a smaller --scale)";
-      return false;
-    }
-    *fields[k] = static_cast<int16_t>(r);
-  }
-  return true;
+  if (record_vertex_at(f, v)) return true;
+  // The first coordinate that does not fit, as record_vertex_at tests them.
+  double r = 0;
+  for (double c : f)
+    if (r = std::round(c); !(r >= -32768 && r <= 32767)) break;
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.0f", r);
+  d.error = d.who + "a coordinate is " + (std::isfinite(r) ? shown : "not a finite number of") +
+            " file units, outside -32768..32767 (try a smaller --scale)";
+  return false;
 }
 
 // The record vertices of a face's corners into d.corners; false with the

@@ -22,6 +22,10 @@ Point3 to_interchange(const Point3& file_units, double scale);
 Point3 from_interchange(const Point3& metres, double scale);
 // Rounded to file units; false when it leaves 16 bits.
 bool record_vertex_at(const Point3& file_units, RecordVertex& v);
+// A record vertex's three fields as one key: equal keys, one vertex.
+inline uint64_t record_vertex_bits(const RecordVertex& v) {
+  return (uint64_t(uint16_t(v.x)) << 32) | (uint64_t(uint16_t(v.y)) << 16) | uint16_t(v.z);
+}
 
 // The most vertices, and the most primitives, a shape record holds: V and P
 // are single bytes.
