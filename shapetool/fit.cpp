@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdio>
 #include <span>
 
@@ -10,6 +9,7 @@
 #include "scene/scene_store.h"
 #include "scene/shape_record.h"
 #include "shapetool/archive.h"
+#include "shapetool/first_seen.h"
 #include "shapetool/fit_simplify.h"
 #include "shapetool/paint_jobs.h"
 #include "shapetool/silhouette.h"
@@ -21,36 +21,6 @@ namespace {
 constexpr size_t kFirstReduction = 2048;
 constexpr const char* kManyParts = "a model of many separate parts cannot fit one record";
 
-uint64_t mixed(uint64_t h) {
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  return h ^ (h >> 31);
-}
-
-// Distinct keys in the order first met, by open addressing; a slot holds a
-// key's index plus one. Sized once for the most keys it will see.
-template <typename Key>
-struct Distinct {
-  std::vector<Key> keys;
-  std::vector<uint32_t> slots;
-  explicit Distinct(size_t most) : slots(std::bit_ceil(2 * most + 2)) { keys.reserve(most); }
-  // The key's index, and true when it is new.
-  std::pair<uint32_t, bool> insert(const Key& key, uint64_t hash) {
-    const size_t mask = slots.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      uint32_t& slot = slots[at];
-      if (slot == 0) {
-        keys.push_back(key);
-        slot = static_cast<uint32_t>(keys.size());
-        return {slot - 1, true};
-      }
-      if (keys[slot - 1] == key) return {slot - 1, false};
-    }
-  }
-};
-
 // A corner welded with its material: faces of two materials never share a
 // vertex, so their boundary is a seam the simplifier keeps.
 struct WeldKey {
@@ -61,7 +31,7 @@ struct WeldKey {
 
 using Triangle = std::array<uint32_t, 3>;
 
-uint64_t triangle_hash(const Triangle& t) { return mixed((uint64_t(t[0]) << 32 | t[1]) ^ mixed(t[2])); }
+uint64_t triangle_hash(const Triangle& t) { return spread_bits((uint64_t(t[0]) << 32 | t[1]) ^ spread_bits(t[2])); }
 
 // The polygons as welded triangles on the record's grid.
 struct Body {
@@ -139,8 +109,8 @@ bool weld_body(FitWork& w, std::string& error) {
     if (f.corners_kind == 3 && f.count >= 3) triangles += f.count - 2;
   w.original_triangles = triangles;
   w.original.reserve(3 * triangles);
-  Distinct<WeldKey> vertices(3 * triangles);
-  Distinct<Triangle> seen(triangles);
+  FirstSeen<WeldKey> vertices(3 * triangles);
+  FirstSeen<Triangle> seen(triangles);
   std::vector<bool> used_material(w.materials.size());
   for (const ImportFace& f : w.object.faces) {
     if (f.corners_kind != 3 || f.count < 3) {
@@ -159,7 +129,7 @@ bool weld_body(FitWork& w, std::string& error) {
       if (!record_vertex_at(p, v)) return false;
       w.original.push_back(p);
       const WeldKey key{record_vertex_bits(v), m};
-      const auto [i, added] = vertices.insert(key, mixed(key.grid ^ (uint64_t(uint32_t(m)) << 48)));
+      const auto [i, added] = vertices.insert(key, spread_bits(key.grid ^ (uint64_t(uint32_t(m)) << 48)));
       if (added) {
         w.body.materials.push_back(m);
         for (int16_t q : {v.x, v.y, v.z}) w.body.positions.push_back(q);

@@ -19,6 +19,7 @@
 #include "scene/shape_loader.h"
 #include "shapetool/colour_match.h"
 #include "shapetool/fan_packing.h"
+#include "shapetool/first_seen.h"
 
 namespace {
 
@@ -357,36 +358,6 @@ struct DraftPrimitive {
   uint32_t count;
 };
 
-// The vertices welded so far by their bits, open addressing, kept at most
-// half full: a record holds 255, and weld stops at the 256th, so a record
-// being built never grows it.
-struct WeldTable {
-  static constexpr int kFirstBits = 9;
-  int bits = kFirstBits;
-  std::vector<uint64_t> keys = std::vector<uint64_t>(size_t{1} << kFirstBits);  // the bits plus one, 0 for none
-  std::vector<uint32_t> index = std::vector<uint32_t>(size_t{1} << kFirstBits);
-
-  size_t slot_of(uint64_t key) const {
-    const size_t mask = keys.size() - 1;
-    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    while (keys[at] != 0 && keys[at] != key + 1) at = (at + 1) & mask;
-    return at;
-  }
-  void grow() {
-    const std::vector<uint64_t> old_keys = std::move(keys);
-    const std::vector<uint32_t> old_index = std::move(index);
-    ++bits;
-    keys.assign(size_t{1} << bits, 0);
-    index.assign(size_t{1} << bits, 0);
-    for (size_t i = 0; i < old_keys.size(); ++i)
-      if (old_keys[i] != 0) {
-        const size_t at = slot_of(old_keys[i] - 1);
-        keys[at] = old_keys[i];
-        index[at] = old_index[i];
-      }
-  }
-};
-
 // The two-sided polygons kept so far, by material and sorted corners: OBJ
 // needs a second face for the back of one, which the record already draws.
 // Each key is a run of `keys` (material, corner count, corners); the table
@@ -446,7 +417,7 @@ struct RecordDraft {
   bool capped = true;  // false to measure what a record would need, past its limits
   std::vector<int> welded;  // by object vertex: its record vertex, -1 until rounded
   std::vector<RecordVertex> vertices = {};
-  WeldTable seen = {};
+  FirstSeen<uint64_t> seen{kRecordLimit + 1};  // the vertices welded so far, by their bits
   std::vector<DraftPrimitive> primitives = {};
   std::vector<int> indices = {};
   TwoSidedSeen two_sided_seen = {};
@@ -459,18 +430,13 @@ struct RecordDraft {
 // there are more than a record holds.
 int weld(RecordDraft& d, const RecordVertex& v) {
   const uint64_t key = record_vertex_bits(v);
-  if (2 * (d.vertices.size() + 1) > d.seen.keys.size()) d.seen.grow();
-  const size_t at = d.seen.slot_of(key);
-  if (d.seen.keys[at] == 0) {
-    d.seen.keys[at] = key + 1;
-    d.seen.index[at] = static_cast<uint32_t>(d.vertices.size());
-    d.vertices.push_back(v);
-  }
-  if (d.capped && d.seen.index[at] > kRecordLimit - 1) {
+  const auto [index, added] = d.seen.insert(key, spread_bits(key));
+  if (added) d.vertices.push_back(v);
+  if (d.capped && index > kRecordLimit - 1) {
     d.error = d.who + "more than 255 vertices, the most a shape record holds " + kOverLimitHint;
     return -1;
   }
-  return static_cast<int>(d.seen.index[at]);
+  return static_cast<int>(index);
 }
 
 // The object's vertex i rounded to file units; false (with the error) when
