@@ -1,6 +1,7 @@
 #include "scene/shape_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -83,12 +84,10 @@ LoadStatus load_shape_record(const ShapeRecordView& record, uint8_t paint_job) {
     out.layer = static_cast<int8_t>(static_cast<int8_t>(p.flags) >> 1);
 
     if (is_polygon(p.type)) {
-      // A fan around the first corner: (c1, c2, c3), (c1, c3, c4), ...
       out.type = kTriangle;
       for (size_t t = 2; t < p.indices.size(); ++t) {
-        out.vertex[0] = p.indices[0] + 1;
-        out.vertex[1] = p.indices[t - 1] + 1;
-        out.vertex[2] = p.indices[t] + 1;
+        const std::array<size_t, 3> c = fan_corner_places(t);
+        for (size_t k = 0; k < 3; ++k) out.vertex[k] = p.indices[c[k]] + 1;
         primitives[++primitive_count] = out;
       }
     } else {

@@ -56,6 +56,9 @@ bool archive_entry_start(const ArchiveDirectoryView& directory, int i, int64_t& 
 // Types 4 to 10: a polygon of that many corners.
 inline constexpr int kMostPolygonCorners = 10;
 inline bool is_polygon(int8_t type) { return type >= 4 && type <= kMostPolygonCorners; }
+// A polygon loads as the fan (c1, c2, c3), (c1, c3, c4), ...: triangle t,
+// from 2 to the corner count less one, takes the corners at these places.
+inline constexpr std::array<size_t, 3> fan_corner_places(size_t t) { return {0, t - 1, t}; }
 
 // Number of vertex index bytes of a primitive record of type t; polygons
 // (4 to 10) carry t, unknown types none.

@@ -343,8 +343,8 @@ bool fit_record(const ImportObject& object, const std::vector<ImportMaterial>& m
       const RecordVertex v = record_vertex(view, p.indices[c]);
       return Point3{double(v.x), double(v.y), double(v.z)};
     };
-    for (size_t c = 2; c < p.indices.size(); ++c)
-      for (const Point3& q : {at(0), at(c - 1), at(c)}) result.push_back(q);
+    for (size_t t = 2; t < p.indices.size(); ++t)
+      for (size_t c : fan_corner_places(t)) result.push_back(at(c));
   }
   const SilhouetteFigures s = compare_silhouettes(w.original, result);
   const std::array<std::pair<double, const char*>, 3> views = {{{s.front, "front"}, {s.side, "side"}, {s.top, "top"}}};

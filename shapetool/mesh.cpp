@@ -1,6 +1,7 @@
 #include "shapetool/mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <cstdio>
@@ -253,11 +254,13 @@ ExportMesh build_export_mesh(const ShapeRecordView& record, uint8_t paint_job) {
         add_solid(b, record, p, k, position);
         break;
       default: {
-        // The loader's fan (c1, c2, c3), (c1, c3, c4), ...; the engine shows
-        // the side from which the corners run clockwise, so each triangle
-        // is written reversed.
+        // The loader's fan; the engine shows the side from which the
+        // corners run clockwise, so each triangle is written reversed.
         const int id = b.material(front, two_sided, jobs);
-        for (size_t c = 2; c < p.indices.size(); ++c) b.triangle(id, at(0), at(c), at(c - 1));
+        for (size_t t = 2; t < p.indices.size(); ++t) {
+          const std::array<size_t, 3> c = fan_corner_places(t);
+          b.triangle(id, at(c[0]), at(c[2]), at(c[1]));
+        }
       }
     }
   }
